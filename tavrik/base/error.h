@@ -1,0 +1,95 @@
+// Error values: a cheap, nullable handle to an immutable error.
+//
+// An empty Error means "no error". Sentinels are single instances compared by
+// identity; error kinds with fields derive from ErrorKind and are recovered
+// with As<T>(). Programming errors are the one thing that throws.
+#ifndef TAVRIK_BASE_ERROR_H_
+#define TAVRIK_BASE_ERROR_H_
+
+#include <concepts>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <fmt/core.h>
+
+namespace tavrik {
+
+// Base of error kinds that carry fields. Message() is called once, when the
+// kind is wrapped into an Error.
+class ErrorKind {
+ public:
+  virtual ~ErrorKind() = default;
+  virtual std::string Message() const = 0;
+};
+
+class Error {
+ public:
+  // No error.
+  Error() = default;
+  // An error with the given message text.
+  explicit Error(std::string message)
+      : rep_(std::make_shared<const Rep>(Rep{std::move(message), nullptr})) {}
+  // An error of a kind; the kind can be recovered with As<Kind>().
+  template <typename Kind>
+    requires std::derived_from<Kind, ErrorKind>
+  Error(Kind kind) {  // NOLINT(google-explicit-constructor): kinds convert.
+    std::string message = kind.Message();
+    rep_ = std::make_shared<const Rep>(
+        Rep{std::move(message), std::make_shared<const Kind>(std::move(kind))});
+  }
+
+  // True when this holds an error.
+  explicit operator bool() const { return rep_ != nullptr; }
+
+  // The message text; empty when there is no error.
+  const std::string& Message() const;
+
+  // The kind this error was made from, or null when it is of another kind.
+  template <typename Kind>
+  const Kind* As() const {
+    if (rep_ == nullptr || rep_->kind == nullptr) return nullptr;
+    return dynamic_cast<const Kind*>(rep_->kind.get());
+  }
+
+  // Identity: two handles are equal when they refer to the same error (or
+  // both hold none). Two errors with equal texts made separately differ.
+  friend bool operator==(const Error& a, const Error& b) {
+    return a.rep_ == b.rep_;
+  }
+
+ private:
+  struct Rep {
+    std::string message;
+    std::shared_ptr<const ErrorKind> kind;
+  };
+  std::shared_ptr<const Rep> rep_;
+};
+
+// An error whose message is built with fmt.
+template <typename... Args>
+Error Errorf(fmt::format_string<Args...> format, Args&&... args) {
+  return Error(fmt::format(format, std::forward<Args>(args)...));
+}
+
+// Thrown for mistakes in the program's own use of the libraries (a flag
+// defined twice, a command added to itself, a template that does not parse).
+// Not meant to be caught except by tests.
+class ProgrammingError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+}  // namespace tavrik
+
+template <>
+struct fmt::formatter<tavrik::Error> : fmt::formatter<std::string_view> {
+  template <typename FormatContext>
+  auto format(const tavrik::Error& err, FormatContext& ctx) const {
+    return fmt::formatter<std::string_view>::format(err.Message(), ctx);
+  }
+};
+
+#endif  // TAVRIK_BASE_ERROR_H_

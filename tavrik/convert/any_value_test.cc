@@ -1,0 +1,60 @@
+#include "tavrik/convert/any_value.h"
+
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+
+namespace tavrik::convert {
+namespace {
+
+TEST(AnyValueTest, KindsAndAccess) {
+  EXPECT_EQ(AnyValue().kind(), Kind::kNothing);
+  EXPECT_EQ(AnyValue(true).kind(), Kind::kBool);
+  EXPECT_EQ(AnyValue(3).kind(), Kind::kInt);
+  EXPECT_EQ(AnyValue::Int8(-3).as_int(), -3);
+  EXPECT_EQ(AnyValue::Uint64(~0ull).as_uint(), ~0ull);
+  EXPECT_EQ(AnyValue("x").kind(), Kind::kString);
+  EXPECT_EQ(AnyValue("x").as_text(), "x");
+  EXPECT_FLOAT_EQ(AnyValue::Float32(0.1f).as_float(), 0.1f);
+  EXPECT_TRUE(AnyValue::HTML("<b>").is_text());
+}
+
+TEST(AnyValueTest, ContainersAreShared) {
+  StringMap m;
+  AnyValue v = m;
+  m.Set("k", 1);
+  ASSERT_EQ(v.as_string_map().size(), 1u);
+  EXPECT_EQ(*v.as_string_map().Find(std::string_view("k")), AnyValue(1));
+  EXPECT_EQ(v.ContainerSize(), 1u);
+  EXPECT_EQ(AnyValue(m), AnyValue(m));
+  EXPECT_NE(AnyValue(m), AnyValue(StringMap()));
+}
+
+TEST(AnyValueTest, OrderingAndHashing) {
+  EXPECT_LT(AnyValue(1), AnyValue(2));
+  EXPECT_NE(AnyValue(1), AnyValue::Int64(1));  // different kinds differ
+  EXPECT_LT(AnyValue("a"), AnyValue("b"));
+  AnyMap map;
+  map.Set(AnyValue(2), "two");
+  map.Set(AnyValue(1), "one");
+  map.Set(AnyValue("1"), "text");
+  EXPECT_EQ(map.size(), 3u);
+  EXPECT_EQ(map.begin()->first, AnyValue(1));
+  std::unordered_set<AnyValue> set = {AnyValue(1), AnyValue(1), AnyValue("1")};
+  EXPECT_EQ(set.size(), 2u);
+}
+
+TEST(AnyValueTest, ErrorsAndBorrowedRecords) {
+  AnyValue e = AnyValue::FromError(Error("boom"));
+  ASSERT_EQ(e.kind(), Kind::kObject);
+  EXPECT_EQ(e.as_object()->ErrorMessage(), "boom");
+  struct Rec : Object {
+    std::string TypeName() const override { return "*rec"; }
+  } rec;
+  AnyValue b = AnyValue::Borrowed(&rec);
+  EXPECT_EQ(b.as_object(), &rec);
+  EXPECT_EQ(b.as_object()->TypeName(), "*rec");
+}
+
+}  // namespace
+}  // namespace tavrik::convert
