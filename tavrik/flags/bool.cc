@@ -1,0 +1,60 @@
+// The boolean value type and its definers.
+#include "tavrik/flags/bool.h"
+
+#include <memory>
+
+#include "tavrik/base/quote.h"
+#include "tavrik/flags/flag_set.h"
+
+namespace tavrik::flags {
+
+Result<bool> ParseBool(std::string_view text) {
+  if (text == "1" || text == "t" || text == "T" || text == "TRUE" ||
+      text == "true" || text == "True") {
+    return true;
+  }
+  if (text == "0" || text == "f" || text == "F" || text == "FALSE" ||
+      text == "false" || text == "False") {
+    return false;
+  }
+  return Result<bool>(
+      false, Errorf("ParseBool: parsing {}: invalid syntax", Quote(text)));
+}
+
+Error boolValue::Set(std::string_view text) {
+  Result<bool> parsed = ParseBool(text);
+  *p_ = parsed.value;
+  return parsed.error;
+}
+
+bool* FlagSet::Bool(std::string_view name, bool value, std::string_view usage) {
+  return BoolP(name, "", value, usage);
+}
+
+bool* FlagSet::BoolP(std::string_view name, std::string_view shorthand,
+                     bool value, std::string_view usage) {
+  auto v = std::make_shared<boolValue>(value);
+  bool* p = v->Target();
+  Flag* flag = VarPF(std::move(v), name, shorthand, usage);
+  flag->NoOptDefVal = "true";
+  return p;
+}
+
+void FlagSet::BoolVar(bool* p, std::string_view name, bool value,
+                      std::string_view usage) {
+  BoolVarP(p, name, "", value, usage);
+}
+
+void FlagSet::BoolVarP(bool* p, std::string_view name,
+                       std::string_view shorthand, bool value,
+                       std::string_view usage) {
+  Flag* flag =
+      VarPF(std::make_shared<boolValue>(value, p), name, shorthand, usage);
+  flag->NoOptDefVal = "true";
+}
+
+Result<bool> FlagSet::GetBool(std::string_view name) const {
+  return getFlagType<bool>(name, "bool", ParseBool);
+}
+
+}  // namespace tavrik::flags
