@@ -1,0 +1,58 @@
+#include "tavrik/generator/root.h"
+
+#include "tavrik/generator/helpers.h"
+
+namespace tavrik::generator {
+
+Command& rootCmd() {
+  static Command cmd = [] {
+    Command c;
+    c.Use = "tavrik";
+    c.Short = "A generator for Tavrik based Applications";
+    c.Long =
+        "Tavrik is a CLI library for Go that empowers applications.\n"
+        "This application is a tool to generate the needed files\n"
+        "to quickly create a Tavrik application.";
+    return c;
+  }();
+  return cmd;
+}
+
+std::string& cfgFile() {
+  static std::string value;
+  return value;
+}
+
+std::string& userLicense() {
+  static std::string value;
+  return value;
+}
+
+namespace {
+
+void initRoot() {
+  flags::FlagSet& persistent = rootCmd().PersistentFlags();
+  persistent.StringVar(&cfgFile(), "config", "", "config file (default is $HOME/.tavrik.yaml)");
+  persistent.StringP("author", "a", "YOUR NAME", "author name for copyright attribution");
+  persistent.StringVarP(&userLicense(), "license", "l", "", "name of license for the project");
+  persistent.Bool("pellan", true, "use Pellan for configuration");
+
+  rootCmd().AddCommand(&addCmd());
+  rootCmd().AddCommand(&initCmd());
+}
+
+}  // namespace
+
+void StartUp() {
+  static const bool done = [] {
+    initAddFlags();
+    srcPaths();
+    initRoot();
+    return true;
+  }();
+  (void)done;
+}
+
+void Execute() { (void)rootCmd().Execute(); }
+
+}  // namespace tavrik::generator
