@@ -2,7 +2,11 @@
 # are preferred so that the tavrik executable loads as few shared libraries as
 # possible at start-up.
 
-find_package(fmt 9 REQUIRED)
+if(COMMAND find_dependency)
+  find_dependency(fmt 9)
+else()
+  find_package(fmt 9 REQUIRED)
+endif()
 
 find_path(UTF8PROC_INCLUDE_DIR utf8proc.h REQUIRED)
 find_library(UTF8PROC_LIBRARY NAMES libutf8proc.a utf8proc REQUIRED)

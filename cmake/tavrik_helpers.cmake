@@ -6,9 +6,10 @@ if(TAVRIK_WERROR)
 endif()
 
 # tavrik_cc_library(NAME flags SRCS a.cc HDRS a.h DEPS tavrik::base PRIVATE_DEPS x)
-# creates the target tavrik_<NAME> with the alias tavrik::<NAME>.
+# creates the target tavrik_<NAME> with the alias tavrik::<NAME>. Unless marked
+# INTERNAL, the library and its headers are installed and exported.
 function(tavrik_cc_library)
-  cmake_parse_arguments(T "" "NAME" "SRCS;HDRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(T "INTERNAL" "NAME" "SRCS;HDRS;DEPS;PRIVATE_DEPS" ${ARGN})
   set(target tavrik_${T_NAME})
   if(T_SRCS)
     add_library(${target} ${T_SRCS} ${T_HDRS})
@@ -24,6 +25,9 @@ function(tavrik_cc_library)
   endif()
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${T_NAME})
   add_library(tavrik::${T_NAME} ALIAS ${target})
+  if(NOT T_INTERNAL AND TAVRIK_INSTALL)
+    tavrik_install_library(${T_NAME} "${T_HDRS}" "${T_DEPS}")
+  endif()
 endfunction()
 
 # tavrik_cc_test(NAME flags SRCS a_test.cc DEPS tavrik::flags) builds the
