@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tavrik::convert {
 
@@ -38,7 +39,8 @@ class Time {
     return a.unix_seconds_ == b.unix_seconds_ && a.nanos_ == b.nanos_;
   }
   friend auto operator<=>(const Time& a, const Time& b) {
-    if (a.unix_seconds_ != b.unix_seconds_) return a.unix_seconds_ <=> b.unix_seconds_;
+    if (a.unix_seconds_ != b.unix_seconds_)
+      return a.unix_seconds_ <=> b.unix_seconds_;
     return a.nanos_ <=> b.nanos_;
   }
 
@@ -50,6 +52,58 @@ class Time {
   std::int32_t nanos_ = 0;
   std::shared_ptr<const Location> location_;
 };
+
+// The process's local zone: one shared instance named "Local"; its offset and
+// abbreviation at an instant come from the C library (TZ, /etc/localtime).
+const std::shared_ptr<const Location>& LocalLocation();
+
+// A fixed zone with the given abbreviation (possibly empty) and offset east
+// of UTC in seconds.
+std::shared_ptr<const Location> FixedZone(std::string name, int offset_seconds);
+
+// The zone in effect at an instant of a location (null means UTC).
+struct ZoneInfo {
+  std::string abbreviation;  // "UTC", "CET", or "" for an unnamed fixed zone
+  int offset_seconds = 0;
+};
+ZoneInfo ZoneAt(const Location* location, std::int64_t unix_seconds);
+
+// The calendar fields of a time point in its own location.
+struct CivilTime {
+  std::int64_t year = 1;
+  int month = 1;  // 1-12
+  int day = 1;    // 1-31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  std::int32_t nanos = 0;
+  int weekday = 1;  // 0 = Sunday
+  ZoneInfo zone;
+};
+CivilTime CivilOf(const Time& t);
+
+// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day);
+// Days in a month (1-12) of a year, leap years included.
+int DaysIn(int month, std::int64_t year);
+
+// The time point for calendar fields read as UTC.
+Time TimeFromUtcFields(std::int64_t year, int month, int day, int hour,
+                       int minute, int second, std::int32_t nanos);
+
+// The default text form of a time point: "2017-11-20 09:30:00.5 +0100 CET"
+// (fraction without trailing zeros, omitted when zero; an unnamed zone shows
+// its offset in place of the abbreviation).
+std::string FormatTime(const Time& t);
+void AppendTime(std::string& out, const Time& t);
+
+// The time point as a source-like literal:
+// "time.Date(2017, time.November, 20, 9, 30, 0, 0, time.UTC)".
+std::string TimeGoSyntax(const Time& t);
+
+// English month and weekday names (index 0 = January / Sunday).
+std::string_view LongMonthName(int index);
+std::string_view LongDayName(int index);
 
 }  // namespace tavrik::convert
 
