@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <iomanip>
+#include <new>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -13,6 +15,19 @@
 
 #include "tavrik/logging/log_counter.h"
 #include "tavrik/logging/writer.h"
+
+namespace {
+thread_local long t_allocations = 0;
+}  // namespace
+
+// Counts this thread's allocations, so tests can show a call made none.
+void* operator new(std::size_t size) {
+  ++t_allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace tavrik::logging {
 namespace {
@@ -155,6 +170,23 @@ TEST(LoggerTest, ContentIgnoringWritersSkipFormatting) {
   EXPECT_EQ(built, 1);
   EXPECT_EQ(counter->getCount(), 5u);
   EXPECT_THAT(rec->writes, testing::ElementsAre("p expensive\n"));
+}
+
+TEST(LoggerTest, SuppressedLinesDoNotAllocate) {
+  auto counter = std::make_shared<logCounter>();
+  const Logger counted(counter, "p ", kStdFlags);
+  const Logger discarded(MultiWriter({counter, DiscardWriter()}), "p ", 0);
+  // Long enough that formatting it would need heap memory.
+  const std::string operand(600, 'x');
+  const long before = t_allocations;
+  for (int i = 0; i < 100; ++i) {
+    counted.Println("operands", operand, i, 2.5);
+    counted.Printf("{} and {}", operand, i);
+    counted.PrintLazy([&] { return operand + operand; });
+    discarded.Println("operands", operand, i);
+  }
+  EXPECT_EQ(t_allocations - before, 0);
+  EXPECT_EQ(counter->getCount(), 400u);
 }
 
 TEST(LoggerTest, MultiWriterStopsAtFirstFailure) {
