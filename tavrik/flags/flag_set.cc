@@ -156,16 +156,22 @@ void FlagSet::Var(std::shared_ptr<flags::Value> value, std::string_view name,
 }
 
 void FlagSet::AddFlag(std::shared_ptr<Flag> flag) {
-  NormalizedName normalName = normalizeFlagName(flag->Name);
-  if (formal_.find(normalName) != formal_.end()) {
+  if (formal_.empty()) {
+    // Spare the first few rehashes and regrowths of a set being filled.
+    formal_.reserve(16);
+    orderedFormal_.reserve(16);
+  }
+  auto [it, inserted] =
+      formal_.try_emplace(normalizeFlagName(flag->Name), nullptr);
+  if (!inserted) {
     std::string message =
         fmt::format("{} flag redefined: {}", name_, flag->Name);
     Output() << message << '\n';
     throw ProgrammingError(message);
   }
-  flag->Name = normalName;
+  it->second = flag;
+  flag->Name = it->first;
   Flag* raw = flag.get();
-  formal_.emplace(std::move(normalName), flag);
   orderedFormal_.push_back(std::move(flag));
 
   if (raw->Shorthand.empty()) return;

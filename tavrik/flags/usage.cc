@@ -2,22 +2,32 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "tavrik/base/quote.h"
+#include "tavrik/flags/bool.h"
 #include "tavrik/flags/flag_set.h"
+#include "tavrik/flags/string.h"
 
 namespace tavrik::flags {
 namespace {
+
+// True when the value implements boolFlag. The cross-cast is slow, so the
+// two value types of this library are recognised by their exact type first.
+bool IsBoolFlagValue(const Value& value) {
+  const std::type_info& type = typeid(value);
+  if (type == typeid(boolValue)) return true;
+  if (type == typeid(stringValue)) return false;
+  return dynamic_cast<const boolFlag*>(&value) != nullptr;
+}
 
 // True when the flag's default is its type's zero value, so the usage line
 // leaves the default out. Keyed on type names, so value types defined
 // elsewhere are covered as soon as they exist.
 bool defaultIsZeroValue(const Flag& flag, std::string_view type) {
-  if (dynamic_cast<const boolFlag*>(flag.Value.get()) != nullptr) {
-    return flag.DefValue == "false";
-  }
+  if (IsBoolFlagValue(*flag.Value)) return flag.DefValue == "false";
   const std::string& def = flag.DefValue;
   if (type == "duration") return def == "0" || def == "0s";
   if (type == "int" || type == "int8" || type == "int32" || type == "int64" ||
@@ -93,82 +103,122 @@ void wrap(std::string& out, int i, int w, std::string_view s) {
   }
 }
 
+// The placeholder rule as views: `name` is the placeholder, and the help
+// text is `before` + `name` + `after` when `quoted`, else all of Usage.
+struct UsageParts {
+  bool quoted = false;
+  std::string_view before, name, after;
+};
+
+UsageParts SplitUsage(const std::string& usage) {
+  UsageParts parts;
+  const std::size_t start = usage.find('`');
+  if (start == std::string::npos) return parts;
+  const std::size_t end = usage.find('`', start + 1);
+  if (end == std::string::npos) return parts;
+  const std::string_view u(usage);
+  parts.quoted = true;
+  parts.before = u.substr(0, start);
+  parts.name = u.substr(start + 1, end - start - 1);
+  parts.after = u.substr(end + 1);
+  return parts;
+}
+
 }  // namespace
 
 std::pair<std::string, std::string> UnquoteUsage(const Flag& flag) {
-  const std::string& usage = flag.Usage;
-  if (std::size_t start = usage.find('`'); start != std::string::npos) {
-    if (std::size_t end = usage.find('`', start + 1);
-        end != std::string::npos) {
-      std::string name = usage.substr(start + 1, end - start - 1);
-      std::string text;
-      text.reserve(usage.size() - 2);
-      text.append(usage, 0, start).append(name).append(usage, end + 1);
-      return {std::move(name), std::move(text)};
-    }
+  const UsageParts parts = SplitUsage(flag.Usage);
+  if (parts.quoted) {
+    std::string text;
+    text.reserve(flag.Usage.size() - 2);
+    text.append(parts.before).append(parts.name).append(parts.after);
+    return {std::string(parts.name), std::move(text)};
   }
-  return {std::string(PlaceholderForType(flag.Value->Type())), usage};
+  return {std::string(PlaceholderForType(flag.Value->Type())), flag.Usage};
 }
 
 std::string FlagSet::FlagUsages() { return FlagUsagesWrapped(0); }
 
 std::string FlagSet::FlagUsagesWrapped(int cols) {
+  // First pass: the left columns, side by side in one buffer, and what each
+  // right column needs; the texts are views into the records, which do not
+  // change while the block is built.
   struct Line {
-    std::string left;
-    std::string right;
+    const Flag* flag;
+    std::size_t leftStart, leftLen;
+    UsageParts usage;
+    bool stringType;
+    bool showDefault;
   };
   std::vector<Line> lines;
   lines.reserve(formal_.size());
+  std::string lefts;
   std::size_t maxlen = 0;
+  std::size_t total = 0;
 
   VisitAll([&](Flag& flag) {
     if (!flag.Deprecated.empty() || flag.Hidden) return;
-    Line line;
-    if (!flag.Shorthand.empty() && flag.ShorthandDeprecated.empty()) {
-      line.left.append("  -").append(flag.Shorthand).append(", --");
-    } else {
-      line.left.append("      --");
-    }
-    line.left.append(flag.Name);
-
-    auto [varname, usage] = UnquoteUsage(flag);
-    if (!varname.empty()) line.left.append(" ").append(varname);
-
+    Line& line = lines.emplace_back();
+    line.flag = &flag;
+    line.leftStart = lefts.size();
     const std::string type = flag.Value->Type();
+    line.stringType = type == "string";
+    line.usage = SplitUsage(flag.Usage);
+
+    if (!flag.Shorthand.empty() && flag.ShorthandDeprecated.empty()) {
+      lefts.append("  -").append(flag.Shorthand).append(", --");
+    } else {
+      lefts.append("      --");
+    }
+    lefts.append(flag.Name);
+    const std::string_view placeholder =
+        line.usage.quoted ? line.usage.name : PlaceholderForType(type);
+    if (!placeholder.empty()) lefts.append(" ").append(placeholder);
     if (!flag.NoOptDefVal.empty()) {
-      if (type == "string") {
-        line.left.append("[=\"").append(flag.NoOptDefVal).append("\"]");
+      if (line.stringType) {
+        lefts.append("[=\"").append(flag.NoOptDefVal).append("\"]");
       } else if ((type == "bool" && flag.NoOptDefVal == "true") ||
                  (type == "count" && flag.NoOptDefVal == "+1")) {
         // The usual no-option value of these types goes unmentioned.
       } else {
-        line.left.append("[=").append(flag.NoOptDefVal).append("]");
+        lefts.append("[=").append(flag.NoOptDefVal).append("]");
       }
     }
+    line.leftLen = lefts.size() - line.leftStart;
     // The column is measured with its separator.
-    if (line.left.size() + 1 > maxlen) maxlen = line.left.size() + 1;
-
-    line.right = std::move(usage);
-    if (!defaultIsZeroValue(flag, type)) {
-      line.right.append(" (default ");
-      if (type == "string") {
-        AppendQuoted(line.right, flag.DefValue);
-      } else {
-        line.right.append(flag.DefValue);
-      }
-      line.right.append(")");
-    }
-    lines.push_back(std::move(line));
+    if (line.leftLen + 1 > maxlen) maxlen = line.leftLen + 1;
+    line.showDefault = !defaultIsZeroValue(flag, type);
+    total += flag.Usage.size() + flag.DefValue.size() + 16;
   });
 
   std::string out;
-  std::size_t total = 0;
-  for (const Line& line : lines) total += maxlen + line.right.size() + 3;
-  out.reserve(total);
+  out.reserve(total + lines.size() * (maxlen + 3));
+  std::string right;
   for (const Line& line : lines) {
-    out += line.left;
-    out.append(maxlen - line.left.size() + 2, ' ');
-    wrap(out, static_cast<int>(maxlen) + 2, cols, line.right);
+    const Flag& flag = *line.flag;
+    out.append(lefts, line.leftStart, line.leftLen);
+    out.append(maxlen - line.leftLen + 2, ' ');
+
+    // Without wrapping the help column is written straight into the block.
+    std::string& target = cols == 0 ? out : right;
+    if (cols != 0) right.clear();
+    if (line.usage.quoted) {
+      target.append(line.usage.before)
+          .append(line.usage.name)
+          .append(line.usage.after);
+    } else {
+      target.append(flag.Usage);
+    }
+    if (line.showDefault) {
+      target.append(" (default ");
+      if (line.stringType) {
+        AppendQuoted(target, flag.DefValue);
+      } else {
+        target.append(flag.DefValue);
+      }
+      target.append(")");
+    }
+    if (cols != 0) wrap(out, static_cast<int>(maxlen) + 2, cols, right);
     out += '\n';
   }
   return out;
