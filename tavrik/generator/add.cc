@@ -1,18 +1,89 @@
 // The add command: adds a command file to an existing application.
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "tavrik/base/path.h"
+#include "tavrik/base/quote.h"
+#include "tavrik/generator/actions.h"
 #include "tavrik/generator/helpers.h"
 #include "tavrik/generator/root.h"
+#include "tavrik/generator/templates.h"
 
 namespace tavrik::generator {
 namespace {
 
-void addAction(Command&, const std::vector<std::string>&) {
-  er("the add command is not available yet");
+bool IsSeparator(char c) { return c == '-' || c == '_'; }
+
+char ToUpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void addAction(Command& cmd, const std::vector<std::string>& args) {
+  if (args.empty()) er("add needs a name for the command");
+
+  Project project;
+  if (!packageName().empty()) {
+    project = NewProject(packageName());
+  } else {
+    auto [wd, err] = Getwd();
+    if (err) er(err);
+    project = NewProjectFromPath(wd);
+  }
+
+  std::string cmdName = validateCmdName(args[0]);
+  // The name becomes a file name and a Go identifier: a separator, "." or
+  // ".." would place the file outside the command directory.
+  if (cmdName.find('/') != std::string::npos || cmdName == "." ||
+      cmdName == "..") {
+    er("invalid command name " + Quote(cmdName) +
+       ": a command name cannot contain \"/\" or be \".\" or \"..\"");
+  }
+  std::string cmdPath = path::Join({project.CmdPath(), cmdName + ".go"});
+  createCmdFile(project.License(), cmdPath, cmdName);
+  cmd.OutOrStdout() << cmdName << " created at " << cmdPath << '\n';
 }
 
 }  // namespace
+
+std::string validateCmdName(std::string_view source) {
+  std::string output;
+  std::size_t i = 0;
+  const std::size_t n = source.size();
+  while (i < n) {
+    if (IsSeparator(source[i])) {
+      // Until something has been produced, the text before the first
+      // separator has not been copied yet.
+      if (output.empty()) output = std::string(source.substr(0, i));
+      if (i == n - 1) break;
+      if (IsSeparator(source[i + 1])) {
+        ++i;
+        continue;
+      }
+      // Only ASCII letters change; other bytes, those of multi-byte
+      // characters included, are kept as they are.
+      output.push_back(ToUpperAscii(source[i + 1]));
+      i += 2;
+    } else {
+      if (!output.empty()) output.push_back(source[i]);
+      ++i;
+    }
+  }
+  return output.empty() ? std::string(source) : output;
+}
+
+void createCmdFile(const License& license, std::string_view cmdPath,
+                   std::string_view cmdName) {
+  convert::StringMap data;
+  data.Set("copyright", copyrightLine());
+  data.Set("license", license.Header);
+  data.Set("cmdPackage", path::Base(path::Dir(cmdPath)));
+  data.Set("parentName", parentName());
+  data.Set("cmdName", std::string(cmdName));
+  auto [text, err] = executeTemplate(CmdTemplate(), data);
+  if (err) er(err);
+  if (Error write_err = writeStringToFile(cmdPath, text)) er(write_err);
+}
 
 std::string& packageName() {
   static std::string value;
@@ -25,12 +96,13 @@ std::string& parentName() {
 }
 
 Command& addCmd() {
-  static Command cmd = [] {
-    Command c;
-    c.Use = "add [command name]";
-    c.Aliases = {"command"};
-    c.Short = "Add a command to a Tavrik Application";
-    c.Long =
+  // Built in place (commands are not copyable) and kept until the process ends.
+  static Command* const cmd = [] {
+    auto* c = new Command;
+    c->Use = "add [command name]";
+    c->Aliases = {"command"};
+    c->Short = "Add a command to a Tavrik Application";
+    c->Long =
         "Add (tavrik add) will create a new command, with a license and\n"
         "the appropriate structure for a Tavrik-based CLI application,\n"
         "and register it to its parent (default rootCmd).\n"
@@ -39,16 +111,17 @@ Command& addCmd() {
         "with an initial uppercase letter.\n"
         "\n"
         "Example: tavrik add server -> resulting in a new cmd/server.go";
-    c.Run = addAction;
+    c->Run = addAction;
     return c;
   }();
-  return cmd;
+  return *cmd;
 }
 
 void initAddFlags() {
   flags::FlagSet& f = addCmd().Flags();
-  f.StringVarP(&packageName(), "package", "t", "",
-               "target package name (e.g. " + std::string(kExampleImportPath) + ")");
+  f.StringVarP(
+      &packageName(), "package", "t", "",
+      "target package name (e.g. " + std::string(kExampleImportPath) + ")");
   f.StringVarP(&parentName(), "parent", "p", "rootCmd",
                "variable name of parent command for this command");
 }

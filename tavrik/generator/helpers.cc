@@ -1,5 +1,6 @@
 #include "tavrik/generator/helpers.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -8,10 +9,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <optional>
+#include <sstream>
 
 #include "tavrik/base/path.h"
 #include "tavrik/base/result.h"
@@ -63,15 +65,18 @@ Result<std::string> RunCaptured(const std::string& program,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
+                                   O_WRONLY, 0);
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  int rc = ::posix_spawn(&pid, file.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = ::posix_spawn(&pid, file.c_str(), &actions, nullptr, argv.data(),
+                         environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_fds[1]);
   if (rc != 0) {
@@ -95,10 +100,12 @@ Result<std::string> RunCaptured(const std::string& program,
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-    return {output, Error("exit status " + std::to_string(WEXITSTATUS(status)))};
+    return {output,
+            Error("exit status " + std::to_string(WEXITSTATUS(status)))};
   }
   if (WIFSIGNALED(status)) {
-    return {output, Error(std::string("signal: ") + ::strsignal(WTERMSIG(status)))};
+    return {output,
+            Error(std::string("signal: ") + ::strsignal(WTERMSIG(status)))};
   }
   return output;
 }
@@ -115,7 +122,8 @@ std::vector<std::string> ResolveSrcPaths() {
   }
   std::vector<std::string> paths;
   paths.reserve(entries.size());
-  for (const std::string& entry : entries) paths.push_back(path::Join({entry, "src"}));
+  for (const std::string& entry : entries)
+    paths.push_back(path::Join({entry, "src"}));
   return paths;
 }
 
@@ -131,6 +139,162 @@ void er(const Error& err) { er(std::string_view(err.Message())); }
 const std::vector<std::string>& srcPaths() {
   static const std::vector<std::string> paths = ResolveSrcPaths();
   return paths;
+}
+
+}  // namespace tavrik::generator
+
+namespace tavrik::generator {
+namespace {
+
+// The system's message for `errnum`, starting in lower case ("no such file or
+// directory") unless it starts with an acronym.
+std::string ErrnoText(int errnum) {
+  std::string text = std::strerror(errnum);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' &&
+      !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z')) {
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  }
+  return text;
+}
+
+}  // namespace
+
+Error PathError(std::string_view op, std::string_view path, int errnum) {
+  std::string text = ErrnoText(errnum);
+  std::string message;
+  message.reserve(op.size() + path.size() + text.size() + 3);
+  message.append(op).append(" ").append(path).append(": ").append(text);
+  return Error(std::move(message));
+}
+
+Result<std::string> Getwd() {
+  std::string buffer(256, '\0');
+  while (true) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      buffer.resize(std::strlen(buffer.c_str()));
+      return buffer;
+    }
+    if (errno != ERANGE) return Error("getwd: " + ErrnoText(errno));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+Error MkdirAll(const std::string& path, unsigned perm) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Error();
+    return PathError("mkdir", path, ENOTDIR);
+  }
+  // Create the parent first, skipping trailing separators and the last element.
+  std::size_t end = path.size();
+  while (end > 0 && path[end - 1] == '/') --end;
+  std::size_t start = end;
+  while (start > 0 && path[start - 1] != '/') --start;
+  if (start > 1) {
+    if (Error err = MkdirAll(path.substr(0, start - 1), perm)) return err;
+  }
+  if (::mkdir(path.c_str(), static_cast<mode_t>(perm)) != 0) {
+    int mkdir_errno = errno;
+    // Another process may have made it meanwhile, or it is "." or "..".
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Error();
+    return PathError("mkdir", path, mkdir_errno);
+  }
+  return Error();
+}
+
+bool exists(std::string_view path) {
+  if (path.empty()) return false;
+  std::string p(path);
+  struct stat st;
+  if (::stat(p.c_str(), &st) == 0) return true;
+  if (errno == ENOENT) return false;
+  er(PathError("stat", p, errno));
+}
+
+bool isEmpty(std::string_view path) {
+  std::string p(path);
+  struct stat st;
+  if (::stat(p.c_str(), &st) != 0) er(PathError("stat", p, errno));
+  if (!S_ISDIR(st.st_mode)) return st.st_size == 0;
+
+  DIR* dir = ::opendir(p.c_str());
+  if (dir == nullptr) er(PathError("open", p, errno));
+  bool empty = true;
+  while (true) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) {
+        int read_errno = errno;
+        ::closedir(dir);
+        er(PathError("readdirent", p, read_errno));
+      }
+      break;
+    }
+    if (entry->d_name[0] != '\0' && entry->d_name[0] != '.') {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return empty;
+}
+
+Error writeToFile(std::string_view path, std::istream& r) {
+  std::string p(path);
+  if (exists(p)) return Errorf("{} already exists", p);
+  if (Error err = MkdirAll(path::Dir(p), 0777)) return err;
+
+  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return PathError("open", p, errno);
+  Error result;
+  char buffer[16384];
+  while (!result && r) {
+    r.read(buffer, sizeof buffer);
+    std::streamsize n = r.gcount();
+    const char* data = buffer;
+    while (n > 0) {
+      ssize_t written = ::write(fd, data, static_cast<std::size_t>(n));
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        result = PathError("write", p, errno);
+        break;
+      }
+      data += written;
+      n -= written;
+    }
+  }
+  if (!result && r.bad()) result = Error("read: the source stream failed");
+  ::close(fd);
+  return result;
+}
+
+Error writeStringToFile(std::string_view path, std::string_view s) {
+  std::istringstream reader{std::string(s)};
+  return writeToFile(path, reader);
+}
+
+std::string commentifyString(std::string_view in) {
+  std::string out;
+  out.reserve(in.size() + in.size() / 16 + 8);
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = in.find('\n', start);
+    std::string_view line =
+        in.substr(start, end == std::string_view::npos ? std::string_view::npos
+                                                       : end - start);
+    if (line.substr(0, 2) == "//") {
+      out.append(line);
+    } else if (line.empty()) {
+      out.append("//");
+    } else {
+      out.append("// ").append(line);
+    }
+    if (end == std::string_view::npos) break;
+    out.push_back('\n');
+    start = end + 1;
+  }
+  return out;
 }
 
 }  // namespace tavrik::generator

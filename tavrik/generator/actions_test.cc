@@ -1,0 +1,38 @@
+// Deriving Go identifiers from command names.
+#include "tavrik/generator/actions.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrik::generator {
+namespace {
+
+TEST(ValidateCmdNameTest, DropsSeparatorsAndUpperCasesWhatFollows) {
+  struct Case {
+    std::string in, want;
+  };
+  const Case kCases[] = {
+      {"serve", "serve"},
+      {"serve-config", "serveConfig"},
+      {"serve_config", "serveConfig"},
+      {"serve--config", "serveConfig"},
+      {"a-b-c", "aBC"},
+      {"x-1", "x1"},
+      {"Serve-all", "ServeAll"},
+      {"serve-", "serve"},
+      {"-serve", "Serve"},
+      {"-", "-"},
+      {"--", "-"},
+      {"---x", "-X"},
+      {"_-x", "_X"},
+      {"", ""},
+      // Multi-byte characters pass through unchanged.
+      {"caf\u00e9-\u00e9t\u00e9", "caf\u00e9\u00e9t\u00e9"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(validateCmdName(c.in), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace tavrik::generator
