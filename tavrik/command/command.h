@@ -1,0 +1,391 @@
+// Command: one node of a command tree, and dispatch of a command line to it.
+//
+// A program fills in the public fields of its commands, links them with
+// AddCommand, defines flags through Flags() and PersistentFlags(), and calls
+// Execute() on the root. Dispatch finds the target command, merges the
+// persistent flags of its ancestors, parses the flags, and runs the
+// initializers, the argument validator and the hooks in a fixed order.
+//
+//   tavrik::Command root, serve;
+//   root.Use = "app";
+//   serve.Use = "serve [port]";
+//   serve.RunE = [](tavrik::Command& cmd, const std::vector<std::string>& args)
+//       -> tavrik::Error { ...; return {}; };
+//   root.AddCommand(&serve);
+//   return root.Execute() ? 1 : 0;
+//
+// Commands are owned by the program and linked by non-owning pointers, so a
+// command is neither copied nor moved once it exists.
+#ifndef TAVRIK_COMMAND_COMMAND_H_
+#define TAVRIK_COMMAND_COMMAND_H_
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "tavrik/base/error.h"
+#include "tavrik/convert/any_value.h"
+#include "tavrik/flags/flag.h"
+#include "tavrik/flags/flag_set.h"
+
+namespace tavrik {
+
+class Command;
+
+namespace command_internal {
+class CommandObject;
+
+// Turns one operand of Print, Println or Printf into a dynamic value.
+template <typename T>
+convert::AnyValue PrintOperand(const T& v) {
+  using D = std::decay_t<T>;
+  if constexpr (std::is_same_v<D, convert::AnyValue>) {
+    return v;
+  } else if constexpr (std::is_same_v<D, bool>) {
+    return convert::AnyValue(v);
+  } else if constexpr (std::is_integral_v<D> && std::is_signed_v<D>) {
+    return convert::AnyValue::Int(static_cast<std::int64_t>(v));
+  } else if constexpr (std::is_integral_v<D>) {
+    return convert::AnyValue::Uint(static_cast<std::uint64_t>(v));
+  } else if constexpr (std::is_floating_point_v<D>) {
+    return convert::AnyValue::Float64(static_cast<double>(v));
+  } else if constexpr (std::is_same_v<D, Error>) {
+    return convert::AnyValue::FromError(v);
+  } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    return convert::AnyValue(std::string_view(v));
+  } else if constexpr (std::is_same_v<D, std::vector<std::string>>) {
+    return convert::AnyValue(convert::StringList(v));
+  } else {
+    return convert::AnyValue(v);
+  }
+}
+}  // namespace command_internal
+
+// Validates the positional arguments of a command; no error accepts them.
+using PositionalArgs =
+    std::function<Error(Command& cmd, const std::vector<std::string>& args)>;
+
+class Command {
+ public:
+  // The plain hook form and the error-returning (E) form.
+  using RunFunc =
+      std::function<void(Command& cmd, const std::vector<std::string>& args)>;
+  using RunEFunc =
+      std::function<Error(Command& cmd, const std::vector<std::string>& args)>;
+  using UsageFuncType = std::function<Error(Command& cmd)>;
+  using HelpFuncType =
+      std::function<void(Command& cmd, const std::vector<std::string>& args)>;
+  using FlagErrorFuncType = std::function<Error(Command& cmd, Error err)>;
+  using NormalizeFunc = flags::FlagSet::NormalizeFunc;
+
+  // Result of Find and Traverse: the command, the arguments left, an error.
+  struct [[nodiscard]] FindResult {
+    Command* command = nullptr;
+    std::vector<std::string> args;
+    Error error;
+  };
+  // Result of ExecuteC: the command found (or the one the error concerns).
+  struct [[nodiscard]] ExecuteResult {
+    Command* command = nullptr;
+    Error error;
+  };
+
+  Command();
+  ~Command();
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+
+  // ---- Public fields, filled in by the program. ----
+
+  // One-line usage; the text up to the first space is the command's name.
+  std::string Use;
+  // Alternative names, matched exactly (and by prefix with prefix matching).
+  std::vector<std::string> Aliases;
+  // Words for which this command is suggested (compared ignoring case).
+  std::vector<std::string> SuggestFor;
+  std::string Short;
+  std::string Long;
+  std::string Example;
+  // Positional words offered by shell completion.
+  std::vector<std::string> ValidArgs;
+  // Validator of the positional arguments; absent: the legacy rule.
+  PositionalArgs Args;
+  std::vector<std::string> ArgAliases;
+  std::string BashCompletionFunction;
+  // Non-empty: deprecated; printed when the command runs; not listed.
+  std::string Deprecated;
+  bool Hidden = false;
+  std::map<std::string, std::string> Annotations;
+  // Non-empty: turns on the version flag and the version output.
+  std::string Version;
+  RunFunc PersistentPreRun;
+  RunEFunc PersistentPreRunE;
+  RunFunc PreRun;
+  RunEFunc PreRunE;
+  RunFunc Run;
+  RunEFunc RunE;
+  RunFunc PostRun;
+  RunEFunc PostRunE;
+  RunFunc PersistentPostRun;
+  RunEFunc PersistentPostRunE;
+  bool SilenceErrors = false;
+  bool SilenceUsage = false;
+  bool DisableFlagParsing = false;
+  bool DisableAutoGenTag = false;
+  bool DisableFlagsInUseLine = false;
+  bool DisableSuggestions = false;
+  // Largest edit distance at which a child is suggested; 0 or less means 2.
+  std::int64_t SuggestionsMinimumDistance = 0;
+  // On the root: find the target with Traverse, parsing ancestors' flags.
+  bool TraverseChildren = false;
+
+  // ---- Tree. ----
+
+  // Adds children in order. Adding a command to itself throws
+  // ProgrammingError("Command can't be a child of itself"); the commands
+  // before it in the same call stay added.
+  template <typename... More>
+  requires(std::convertible_to<More, Command*>&&...) void AddCommand(
+      Command* cmd, More... more) {
+    AddCommands({cmd, static_cast<Command*>(more)...});
+  }
+  void AddCommands(std::initializer_list<Command*> cmds);
+  // Removes children (ignoring commands that are not children), keeping the
+  // order of the others.
+  template <typename... More>
+  requires(std::convertible_to<More, Command*>&&...) void RemoveCommand(
+      Command* cmd, More... more) {
+    RemoveCommands({cmd, static_cast<Command*>(more)...});
+  }
+  void RemoveCommands(std::initializer_list<Command*> cmds);
+  // Clears parent, children, help command and the ancestors' flag set.
+  void ResetCommands();
+  // The children, sorted by name when command sorting is on.
+  const std::vector<Command*>& Commands();
+  Command* Parent() const { return parent_; }
+  bool HasParent() const { return parent_ != nullptr; }
+  Command* Root();
+  // Calls fn for the parent, the grandparent, ... up to the root.
+  void VisitParents(const std::function<void(Command&)>& fn);
+  bool HasSubCommands() const { return !commands_.empty(); }
+
+  // ---- Names and paths. ----
+
+  std::string Name() const;
+  bool HasAlias(std::string_view s) const;
+  std::string NameAndAliases() const;
+  // The word by which the command was called, when it was the one executed.
+  std::string CalledAs() const;
+  std::string CommandPath() const;
+  std::string UseLine();
+
+  // ---- Queries. ----
+
+  bool Runnable() const { return Run != nullptr || RunE != nullptr; }
+  bool HasExample() const { return !Example.empty(); }
+  bool IsAvailableCommand() const;
+  bool IsAdditionalHelpTopicCommand() const;
+  bool HasHelpSubCommands() const;
+  bool HasAvailableSubCommands() const;
+
+  // ---- Dispatch. ----
+
+  // Arguments used by ExecuteC instead of the process arguments.
+  void SetArgs(std::vector<std::string> args) { args_ = std::move(args); }
+  // ExecuteC without the command.
+  [[nodiscard]] Error Execute();
+  // Dispatches the argument list from the root and reports errors on the
+  // commands' output streams.
+  ExecuteResult ExecuteC();
+  // Finds the target command by the command words of `args`.
+  FindResult Find(const std::vector<std::string>& args);
+  // Finds the target command, parsing each ancestor's flags on the way.
+  FindResult Traverse(const std::vector<std::string>& args);
+  [[nodiscard]] Error ValidateArgs(const std::vector<std::string>& args);
+  int ArgsLenAtDash();
+
+  // ---- Flags (flag_views.cc holds the views and annotations). ----
+
+  // The full flag set used for parsing, created on first use.
+  flags::FlagSet& Flags();
+  // The persistent flags defined on this command, created on first use.
+  flags::FlagSet& PersistentFlags();
+  [[nodiscard]] Error ParseFlags(const std::vector<std::string>& args);
+  void InitDefaultHelpFlag();
+  void InitDefaultVersionFlag();
+
+  // Own and persistent flags that no ancestor defines as persistent.
+  flags::FlagSet& LocalFlags();
+  // Persistent flags of the ancestors that are not local flags.
+  flags::FlagSet& InheritedFlags();
+  flags::FlagSet& NonInheritedFlags() { return LocalFlags(); }
+  // The local flags that are not persistent flags of this command; a new set
+  // on every call.
+  std::unique_ptr<flags::FlagSet> LocalNonPersistentFlags();
+  bool HasFlags();
+  bool HasPersistentFlags();
+  bool HasLocalFlags();
+  bool HasInheritedFlags();
+  bool HasAvailableFlags();
+  bool HasAvailablePersistentFlags();
+  bool HasAvailableLocalFlags();
+  bool HasAvailableInheritedFlags();
+  // The flag in the full set, else among the persistent flags of this
+  // command and its ancestors; null when absent.
+  flags::Flag* Flag(std::string_view name);
+  // Replaces the flag sets and the flag-message buffer with new empty ones.
+  void ResetFlags();
+  // Applies the name normalisation to this command and its descendants.
+  void SetGlobalNormalizationFunc(NormalizeFunc n);
+  const NormalizeFunc& GlobalNormalizationFunc() const { return globNormFunc_; }
+  [[nodiscard]] Error MarkFlagRequired(std::string_view name);
+  [[nodiscard]] Error MarkPersistentFlagRequired(std::string_view name);
+  [[nodiscard]] Error MarkFlagFilename(
+      std::string_view name, std::vector<std::string> extensions = {});
+  [[nodiscard]] Error MarkPersistentFlagFilename(
+      std::string_view name, std::vector<std::string> extensions = {});
+  [[nodiscard]] Error MarkFlagCustom(std::string_view name, std::string_view f);
+  // Prints every flag of this command and its descendants.
+  void DebugFlags();
+
+  // ---- Output. ----
+
+  // Where this command prints; null: the parent's stream.
+  void SetOutput(std::ostream* output) { output_ = output; }
+  // The nearest stream set on this command or an ancestor, else std::cout.
+  std::ostream& OutOrStdout() const;
+  // The same search, else std::cerr.
+  std::ostream& OutOrStderr() const;
+  // Go-style printing to OutOrStderr: Print separates two adjacent operands
+  // by a space when neither is text, Println always separates them and ends
+  // the line, Printf takes a Go-style format.
+  template <typename... Ts>
+  void Print(const Ts&... values) {
+    const convert::AnyValue operands[] = {
+        command_internal::PrintOperand(values)..., {}};
+    PrintValues(std::span<const convert::AnyValue>(operands, sizeof...(Ts)));
+  }
+  template <typename... Ts>
+  void Println(const Ts&... values) {
+    const convert::AnyValue operands[] = {
+        command_internal::PrintOperand(values)..., {}};
+    PrintlnValues(std::span<const convert::AnyValue>(operands, sizeof...(Ts)));
+  }
+  template <typename... Ts>
+  void Printf(std::string_view format, const Ts&... values) {
+    const convert::AnyValue operands[] = {
+        command_internal::PrintOperand(values)..., {}};
+    PrintfValues(format,
+                 std::span<const convert::AnyValue>(operands, sizeof...(Ts)));
+  }
+  void PrintValues(std::span<const convert::AnyValue> values);
+  void PrintlnValues(std::span<const convert::AnyValue> values);
+  void PrintfValues(std::string_view format,
+                    std::span<const convert::AnyValue> values);
+
+  // ---- Help, usage and version (help.cc). ----
+
+  void SetUsageFunc(UsageFuncType f) { usageFunc_ = std::move(f); }
+  void SetUsageTemplate(std::string s) { usageTemplate_ = std::move(s); }
+  void SetFlagErrorFunc(FlagErrorFuncType f) { flagErrorFunc_ = std::move(f); }
+  void SetHelpFunc(HelpFuncType f) { helpFunc_ = std::move(f); }
+  // The help subcommand that dispatch installs on the root (not owned).
+  void SetHelpCommand(Command* cmd) { helpCommand_ = cmd; }
+  void SetHelpTemplate(std::string s) { helpTemplate_ = std::move(s); }
+  void SetVersionTemplate(std::string s) { versionTemplate_ = std::move(s); }
+  // Own setting, else the parent's, else the framework default.
+  UsageFuncType UsageFunc() const;
+  HelpFuncType HelpFunc() const;
+  FlagErrorFuncType FlagErrorFunc() const;
+  std::string UsageTemplate() const;
+  std::string HelpTemplate() const;
+  std::string VersionTemplate() const;
+  // Prints the usage text through UsageFunc.
+  [[nodiscard]] Error Usage();
+  // Prints the help text through HelpFunc; never fails.
+  Error Help();
+  // The usage text as Usage would print it.
+  std::string UsageString();
+  int UsagePadding() const;
+  int CommandPathPadding() const;
+  int NamePadding() const;
+  // Makes sure a command with children has a help command, as its last child.
+  void InitDefaultHelpCmd();
+  // Names of the available children close to `typedName`.
+  std::vector<std::string> SuggestionsFor(std::string_view typedName) const;
+
+  // The record as template data (borrowed: valid while the command lives).
+  convert::AnyValue TemplateData();
+
+ private:
+  friend class command_internal::CommandObject;
+
+  struct CalledAsRecord {
+    std::string name;
+    bool called = false;
+  };
+
+  friend Error legacyArgs(Command& cmd, const std::vector<std::string>& args);
+
+  // The command words of `args`: words that are neither flags nor values
+  // of flags.
+  std::vector<std::string> stripFlags(const std::vector<std::string>& args);
+  Command* findNext(std::string_view next);
+  bool hasNameOrAliasPrefix(std::string_view prefix);
+  [[nodiscard]] Error execute(const std::vector<std::string>& args);
+  [[nodiscard]] Error validateRequiredFlags();
+  void mergePersistentFlags();
+  void updateParentsPersistentFlags();
+  flags::Flag* persistentFlag(std::string_view name);
+  std::string findSuggestions(std::string_view arg);
+  static Error DefaultUsageFunc(Command& c);
+  static void DefaultHelpFunc(Command& c, const std::vector<std::string>& args);
+  std::ostream& FlagErrorBuf();
+  std::unique_ptr<flags::FlagSet> NewCommandFlagSet();
+  void PrintText(std::string_view text);
+  std::ostream* NearestOutput() const;
+
+  std::vector<Command*> commands_;
+  Command* parent_ = nullptr;
+  std::int64_t commandsMaxUseLen_ = 0;
+  std::int64_t commandsMaxCommandPathLen_ = 0;
+  std::int64_t commandsMaxNameLen_ = 0;
+  bool commandsAreSorted_ = false;
+  CalledAsRecord commandCalledAs_;
+  std::optional<std::vector<std::string>> args_;
+  std::unique_ptr<std::ostringstream> flagErrorBuf_;
+  std::unique_ptr<flags::FlagSet> flags_;
+  std::unique_ptr<flags::FlagSet> persistentFlagSet_;
+  std::unique_ptr<flags::FlagSet> lflags_;
+  std::unique_ptr<flags::FlagSet> iflags_;
+  std::unique_ptr<flags::FlagSet> parentsPersistentFlags_;
+  NormalizeFunc globNormFunc_;
+  std::ostream* output_ = nullptr;
+  UsageFuncType usageFunc_;
+  std::string usageTemplate_;
+  FlagErrorFuncType flagErrorFunc_;
+  std::string helpTemplate_;
+  HelpFuncType helpFunc_;
+  Command* helpCommand_ = nullptr;
+  std::string versionTemplate_;
+
+  // The default help command, when this command created it.
+  std::unique_ptr<Command> ownedHelpCommand_;
+  // The template view of this record, created on first use.
+  std::unique_ptr<command_internal::CommandObject> object_;
+};
+
+}  // namespace tavrik
+
+#endif  // TAVRIK_COMMAND_COMMAND_H_

@@ -1,0 +1,155 @@
+// The flag views of a command, presence tests, lookup across the tree,
+// normalisation, annotations and the flag dump.
+#include <utility>
+
+#include "tavrik/command/annotations.h"
+#include "tavrik/command/command.h"
+
+namespace tavrik {
+
+flags::FlagSet& Command::LocalFlags() {
+  mergePersistentFlags();
+  if (lflags_ == nullptr) lflags_ = NewCommandFlagSet();
+  lflags_->SortFlags = Flags().SortFlags;
+  if (globNormFunc_) lflags_->SetNormalizeFunc(globNormFunc_);
+  auto addToLocal = [this](flags::Flag& f) {
+    if (lflags_->Lookup(f.Name) == nullptr &&
+        parentsPersistentFlags_->Lookup(f.Name) == nullptr) {
+      lflags_->AddFlag(f.shared_from_this());
+    }
+  };
+  Flags().VisitAll(addToLocal);
+  PersistentFlags().VisitAll(addToLocal);
+  return *lflags_;
+}
+
+flags::FlagSet& Command::InheritedFlags() {
+  mergePersistentFlags();
+  if (iflags_ == nullptr) iflags_ = NewCommandFlagSet();
+  flags::FlagSet& local = LocalFlags();
+  if (globNormFunc_) iflags_->SetNormalizeFunc(globNormFunc_);
+  parentsPersistentFlags_->VisitAll([this, &local](flags::Flag& f) {
+    if (iflags_->Lookup(f.Name) == nullptr && local.Lookup(f.Name) == nullptr) {
+      iflags_->AddFlag(f.shared_from_this());
+    }
+  });
+  return *iflags_;
+}
+
+std::unique_ptr<flags::FlagSet> Command::LocalNonPersistentFlags() {
+  flags::FlagSet& persistent = PersistentFlags();
+  auto out = flags::NewFlagSet(Name(), flags::HandleByReturn);
+  LocalFlags().VisitAll([&](flags::Flag& f) {
+    if (persistent.Lookup(f.Name) == nullptr)
+      out->AddFlag(f.shared_from_this());
+  });
+  return out;
+}
+
+bool Command::HasFlags() { return Flags().HasFlags(); }
+bool Command::HasPersistentFlags() { return PersistentFlags().HasFlags(); }
+bool Command::HasLocalFlags() { return LocalFlags().HasFlags(); }
+bool Command::HasInheritedFlags() { return InheritedFlags().HasFlags(); }
+bool Command::HasAvailableFlags() { return Flags().HasAvailableFlags(); }
+bool Command::HasAvailablePersistentFlags() {
+  return PersistentFlags().HasAvailableFlags();
+}
+bool Command::HasAvailableLocalFlags() {
+  return LocalFlags().HasAvailableFlags();
+}
+bool Command::HasAvailableInheritedFlags() {
+  return InheritedFlags().HasAvailableFlags();
+}
+
+flags::Flag* Command::Flag(std::string_view name) {
+  flags::Flag* flag = Flags().Lookup(name);
+  if (flag == nullptr) flag = persistentFlag(name);
+  return flag;
+}
+
+flags::Flag* Command::persistentFlag(std::string_view name) {
+  flags::Flag* flag = nullptr;
+  if (HasPersistentFlags()) flag = PersistentFlags().Lookup(name);
+  if (flag == nullptr) {
+    updateParentsPersistentFlags();
+    flag = parentsPersistentFlags_->Lookup(name);
+  }
+  return flag;
+}
+
+void Command::ResetFlags() {
+  // The new sets are made before the old buffer goes, so nothing points at
+  // a destroyed stream.
+  auto buffer = std::make_unique<std::ostringstream>();
+  auto newSet = [&] {
+    auto set = flags::NewFlagSet(Name(), flags::HandleByReturn);
+    set->SetOutput(buffer.get());
+    return set;
+  };
+  flags_ = newSet();
+  persistentFlagSet_ = newSet();
+  lflags_.reset();
+  iflags_.reset();
+  parentsPersistentFlags_.reset();
+  flagErrorBuf_ = std::move(buffer);
+}
+
+void Command::SetGlobalNormalizationFunc(NormalizeFunc n) {
+  Flags().SetNormalizeFunc(n);
+  PersistentFlags().SetNormalizeFunc(n);
+  globNormFunc_ = n;
+  for (Command* child : commands_) child->SetGlobalNormalizationFunc(n);
+}
+
+Error Command::MarkFlagRequired(std::string_view name) {
+  return tavrik::MarkFlagRequired(Flags(), name);
+}
+
+Error Command::MarkPersistentFlagRequired(std::string_view name) {
+  return tavrik::MarkFlagRequired(PersistentFlags(), name);
+}
+
+Error Command::MarkFlagFilename(std::string_view name,
+                                std::vector<std::string> extensions) {
+  return tavrik::MarkFlagFilename(Flags(), name, std::move(extensions));
+}
+
+Error Command::MarkPersistentFlagFilename(std::string_view name,
+                                          std::vector<std::string> extensions) {
+  return tavrik::MarkFlagFilename(PersistentFlags(), name,
+                                  std::move(extensions));
+}
+
+Error Command::MarkFlagCustom(std::string_view name, std::string_view f) {
+  return tavrik::MarkFlagCustom(Flags(), name, f);
+}
+
+void Command::DebugFlags() {
+  Println("DebugFlags called on", Name());
+  auto line = [this](const flags::Flag& f, std::string_view marker) {
+    Println("  -" + f.Shorthand + ",", "--" + f.Name, "[" + f.DefValue + "]",
+            "", f.Value != nullptr ? f.Value->String() : std::string(), marker);
+  };
+  std::function<void(Command&)> visit = [&](Command& x) {
+    const bool hasFlags = x.HasFlags();
+    const bool hasPersistent = x.HasPersistentFlags();
+    if (hasFlags || hasPersistent) Println(x.Name());
+    if (hasFlags) {
+      x.Flags().VisitAll([&](flags::Flag& f) {
+        line(f, hasPersistent && x.persistentFlag(f.Name) != nullptr ? "  [LP]"
+                                                                     : "  [L]");
+      });
+    }
+    if (hasPersistent) {
+      x.PersistentFlags().VisitAll([&](flags::Flag& f) {
+        if (hasFlags && x.Flags().Lookup(f.Name) != nullptr) return;
+        line(f, "  [P]");
+      });
+    }
+    Println(x.flagErrorBuf_->str());
+    for (Command* child : x.commands_) visit(*child);
+  };
+  visit(*this);
+}
+
+}  // namespace tavrik
