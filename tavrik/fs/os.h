@@ -29,7 +29,7 @@ class OsFile final : public File {
   // The descriptor, or -1 once closed.
   int Fd() const { return fd_; }
 
-  Error Close() override;
+  [[nodiscard]] Error Close() override;
   const std::string& Name() const override { return name_; }
   Result<std::size_t> Read(std::span<char> buf) override;
   Result<std::size_t> ReadAt(std::span<char> buf, std::int64_t offset) override;
@@ -37,8 +37,8 @@ class OsFile final : public File {
   Result<std::vector<std::string>> Readdirnames(int count) override;
   Result<std::int64_t> Seek(std::int64_t offset, int whence) override;
   Result<FileInfo> Stat() override;
-  Error Sync() override;
-  Error Truncate(std::int64_t size) override;
+  [[nodiscard]] Error Sync() override;
+  [[nodiscard]] Error Truncate(std::int64_t size) override;
   Result<std::size_t> Write(std::string_view data) override;
   // Refused on a file opened with O_APPEND, where the system would append.
   Result<std::size_t> WriteAt(std::string_view data,
@@ -50,10 +50,10 @@ class OsFile final : public File {
  private:
   struct DirStream;
   // Reads up to `count` entries, describing them when `infos` is not null.
-  Error ReadDirectory(int count, std::vector<std::string>* names,
-                      std::vector<FileInfo>* infos);
-  Error Fail(const char* op, int code) const;
-  Error Closed(const char* op) const;
+  [[nodiscard]] Error ReadDirectory(int count, std::vector<std::string>* names,
+                                    std::vector<FileInfo>* infos);
+  [[nodiscard]] Error Fail(const char* op, int code) const;
+  [[nodiscard]] Error Closed(const char* op) const;
   void CloseDir();
 
   int fd_;
@@ -63,23 +63,23 @@ class OsFile final : public File {
 
 class OsFs final : public Fs {
  public:
-  Error Chmod(const std::string& name, FileMode mode) override;
-  Error Chtimes(const std::string& name,
-                std::chrono::system_clock::time_point atime,
-                std::chrono::system_clock::time_point mtime) override;
+  [[nodiscard]] Error Chmod(const std::string& name, FileMode mode) override;
+  [[nodiscard]] Error Chtimes(
+      const std::string& name, std::chrono::system_clock::time_point atime,
+      std::chrono::system_clock::time_point mtime) override;
   Result<std::unique_ptr<File>> Create(const std::string& name) override;
-  Error Mkdir(const std::string& name, FileMode perm) override;
-  Error MkdirAll(const std::string& path, FileMode perm) override;
+  [[nodiscard]] Error Mkdir(const std::string& name, FileMode perm) override;
+  [[nodiscard]] Error MkdirAll(const std::string& path, FileMode perm) override;
   std::string Name() const override { return "OsFs"; }
   Result<std::unique_ptr<File>> Open(const std::string& name) override;
   Result<std::unique_ptr<File>> OpenFile(const std::string& name, int flag,
                                          FileMode perm) override;
-  Error Remove(const std::string& name) override;
+  [[nodiscard]] Error Remove(const std::string& name) override;
   // Removes what it can and returns the first error; never follows symbolic
   // links. Refuses a path whose last element is ".".
-  Error RemoveAll(const std::string& path) override;
-  Error Rename(const std::string& old_name,
-               const std::string& new_name) override;
+  [[nodiscard]] Error RemoveAll(const std::string& path) override;
+  [[nodiscard]] Error Rename(const std::string& old_name,
+                             const std::string& new_name) override;
   Result<FileInfo> Stat(const std::string& name) override;
 
   // Describes `name` itself when it is a symbolic link.
