@@ -3,26 +3,13 @@
 
 #include <memory>
 
-#include "tavrik/base/quote.h"
+#include "tavrik/base/strconv.h"
 #include "tavrik/flags/flag_set.h"
 
 namespace tavrik::flags {
 
-Result<bool> ParseBool(std::string_view text) {
-  if (text == "1" || text == "t" || text == "T" || text == "TRUE" ||
-      text == "true" || text == "True") {
-    return true;
-  }
-  if (text == "0" || text == "f" || text == "F" || text == "FALSE" ||
-      text == "false" || text == "False") {
-    return false;
-  }
-  return Result<bool>(
-      false, Errorf("ParseBool: parsing {}: invalid syntax", Quote(text)));
-}
-
 Error boolValue::Set(std::string_view text) {
-  Result<bool> parsed = ParseBool(text);
+  Result<bool> parsed = tavrik::ParseBool(text);
   *p_ = parsed.value;
   return parsed.error;
 }
@@ -54,7 +41,7 @@ void FlagSet::BoolVarP(bool* p, std::string_view name,
 }
 
 Result<bool> FlagSet::GetBool(std::string_view name) const {
-  return getFlagType<bool>(name, "bool", ParseBool);
+  return getFlagType<bool>(name, "bool", tavrik::ParseBool);
 }
 
 }  // namespace tavrik::flags

@@ -1,4 +1,4 @@
-// The boolean flag value and the boolean text rule.
+// The boolean flag value.
 #ifndef TAVRIK_FLAGS_BOOL_H_
 #define TAVRIK_FLAGS_BOOL_H_
 
@@ -6,15 +6,9 @@
 #include <string_view>
 
 #include "tavrik/base/error.h"
-#include "tavrik/base/result.h"
 #include "tavrik/flags/flag.h"
 
 namespace tavrik::flags {
-
-// "1", "t", "T", "TRUE", "true", "True" are true; "0", "f", "F", "FALSE",
-// "false", "False" are false; anything else is an error
-// `ParseBool: parsing "TEXT": invalid syntax`.
-[[nodiscard]] Result<bool> ParseBool(std::string_view text);
 
 // A boolean value writing through to a variable: the caller's, or one it
 // owns itself. Its type name is "bool".
@@ -27,7 +21,7 @@ class boolValue : public Value, public boolFlag {
   boolValue(const boolValue&) = delete;
   boolValue& operator=(const boolValue&) = delete;
 
-  // Parses with ParseBool; a rejected text stores false.
+  // Reads the text with tavrik::ParseBool; a rejected text stores false.
   [[nodiscard]] Error Set(std::string_view text) override;
   std::string String() const override { return *p_ ? "true" : "false"; }
   std::string Type() const override { return "bool"; }

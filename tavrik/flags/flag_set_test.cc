@@ -84,20 +84,27 @@ TEST(FlagSetTest, DefinersStoreDefaultsAndWriteThrough) {
   EXPECT_EQ(set.Lookup("dir")->DefValue, "/tmp");
 }
 
-TEST(FlagSetTest, BooleanTextRule) {
+TEST(FlagSetTest, BooleanTexts) {
+  FlagSet set("test", HandleByReturn);
+  bool b = false;
+  set.BoolVar(&b, "b", false, "");
   for (const char* t : {"1", "t", "T", "TRUE", "true", "True"}) {
-    auto [v, err] = ParseBool(t);
-    EXPECT_TRUE(v && !err) << t;
+    b = false;
+    EXPECT_FALSE(set.Set("b", t)) << t;
+    EXPECT_TRUE(b) << t;
   }
   for (const char* t : {"0", "f", "F", "FALSE", "false", "False"}) {
-    auto [v, err] = ParseBool(t);
-    EXPECT_TRUE(!v && !err) << t;
+    b = true;
+    EXPECT_FALSE(set.Set("b", t)) << t;
+    EXPECT_FALSE(b) << t;
   }
   for (const char* t : {"", "yes", "tRUE", " true", "2"}) {
-    auto [v, err] = ParseBool(t);
-    EXPECT_FALSE(v);
-    EXPECT_EQ(err.Message(),
-              "ParseBool: parsing \"" + std::string(t) + "\": invalid syntax");
+    b = true;
+    EXPECT_EQ(set.Set("b", t).Message(),
+              "invalid argument \"" + std::string(t) +
+                  "\" for \"--b\" flag: strconv.ParseBool: parsing \"" + t +
+                  "\": invalid syntax");
+    EXPECT_FALSE(b) << t;
   }
 }
 
@@ -108,7 +115,8 @@ TEST(FlagSetTest, RejectedValueLeavesBookkeeping) {
   ASSERT_FALSE(set.MarkShorthandDeprecated("bee", "no"));
   Error err = set.Set("bee", "nein");
   EXPECT_EQ(err.Message(),
-            "invalid argument \"nein\" for \"--bee\" flag: ParseBool: parsing "
+            "invalid argument \"nein\" for \"--bee\" flag: strconv.ParseBool: "
+            "parsing "
             "\"nein\": invalid syntax");
   EXPECT_FALSE(b);
   EXPECT_FALSE(set.Changed("bee"));
@@ -151,7 +159,8 @@ TEST(FlagSetTest, TypedReadBack) {
   set.Var(std::make_shared<Pretender>(), "p", "");
   auto [v, err] = set.GetBool("p");
   EXPECT_FALSE(v);
-  EXPECT_EQ(err.Message(), "ParseBool: parsing \"maybe\": invalid syntax");
+  EXPECT_EQ(err.Message(),
+            "strconv.ParseBool: parsing \"maybe\": invalid syntax");
 }
 
 TEST(FlagSetTest, ProgrammingErrorsWriteAndThrow) {

@@ -117,7 +117,8 @@ TEST(ParseTest, Errors) {
       {{"-zv"}, "unknown shorthand flag: 'z' in -zv"},
       {{"-vz"}, "unknown shorthand flag: 'z' in -z", true},
       {{"--verbose=maybe"},
-       "invalid argument \"maybe\" for \"-v, --verbose\" flag: ParseBool: "
+       "invalid argument \"maybe\" for \"-v, --verbose\" flag: "
+       "strconv.ParseBool: "
        "parsing \"maybe\": invalid syntax"},
       // "-v=" is -v with its no-option value, then the shorthand '='.
       {{"-v=", "a"}, "unknown shorthand flag: '=' in -=", true},
@@ -269,7 +270,8 @@ TEST(ParseTest, PanicModePrintsAndThrows) {
       {{"--nope"}, "unknown flag: --nope"},
       {{"-x"}, "flag needs an argument: 'x' in -x"},
       {{"-v=2"},
-       "invalid argument \"2\" for \"-v, --verbose\" flag: ParseBool: parsing "
+       "invalid argument \"2\" for \"-v, --verbose\" flag: strconv.ParseBool: "
+       "parsing "
        "\"2\": invalid syntax"},
   };
   for (const Case& c : kCases) {
