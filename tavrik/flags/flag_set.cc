@@ -68,9 +68,15 @@ void FlagSet::SetNormalizeFunc(NormalizeFunc n) {
     NormalizedName nname = normalizeFlagName(flag->Name);
     if (nname == fname) continue;
     flag->Name = nname;
-    formal_.erase(fname);
+    // The old key may already hold a flag re-keyed onto it in this loop;
+    // only this flag's own entry moves.
+    if (auto it = formal_.find(fname);
+        it != formal_.end() && it->second == flag) {
+      formal_.erase(it);
+    }
     formal_[nname] = flag;
-    if (auto it = actual_.find(fname); it != actual_.end()) {
+    if (auto it = actual_.find(fname);
+        it != actual_.end() && it->second == flag) {
       actual_.erase(it);
       actual_[nname] = flag;
     }
@@ -237,8 +243,9 @@ Error FlagSet::SetAnnotation(std::string_view name, std::string_view key,
 }
 
 Error FlagSet::Set(std::string_view name, std::string_view value) {
-  NormalizedName normalName = normalizeFlagName(name);
-  auto it = formal_.find(normalName);
+  // Without a normalisation function the name is its own key: no copy.
+  auto it = normalizeNameFunc_ ? formal_.find(normalizeNameFunc_(*this, name))
+                               : formal_.find(name);
   if (it == formal_.end()) return Errorf("no such flag -{}", name);
   Flag& flag = *it->second;
   if (Error err = flag.Value->Set(value)) {
@@ -250,7 +257,7 @@ Error FlagSet::Set(std::string_view name, std::string_view value) {
                   Quote(flagName), err.Message());
   }
   if (!flag.Changed) {
-    actual_[normalName] = it->second;
+    actual_[it->first] = it->second;
     orderedActual_.push_back(it->second);
     flag.Changed = true;
   }

@@ -339,6 +339,15 @@ TEST(FlagSetTest, NormalisationAndRekeying) {
   late.SortFlags = false;
   EXPECT_EQ(VisitAllNames(late), (Names{"x-b", "x-c", "keep"}));
 
+  // Re-keying onto a key that is itself re-keyed later loses no flag.
+  FlagSet chain("chain", HandleByReturn);
+  chain.Bool("a", false, "");
+  chain.Bool("b", false, "");
+  chain.SetNormalizeFunc([](FlagSet&, std::string_view name) {
+    return NormalizedName(name == "a" ? "b" : name == "b" ? "c" : name);
+  });
+  EXPECT_EQ(VisitAllNames(chain), (Names{"b", "c"}));
+
   // The identity without a function.
   FlagSet plain("plain", HandleByReturn);
   EXPECT_EQ(plain.GetNormalizeFunc()(plain, "a_b"), "a_b");
