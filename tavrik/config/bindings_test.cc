@@ -1,0 +1,262 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tavrik/config/flags.h"
+#include "tavrik/config/pellan.h"
+#include "tavrik/config/test_util.h"
+#include "tavrik/convert/format.h"
+#include "tavrik/flags/flag_set.h"
+
+namespace tavrik::config {
+namespace {
+
+using convert::AnyValue;
+using convert::GoSyntax;
+using convert::StringMap;
+using testing::EnvGuard;
+using ::testing::UnorderedElementsAre;
+
+TEST(BindEnvTest, VariableNames) {
+  EnvGuard env;
+  env.Set("PORT", "8080");
+  env.Set("APP_DB.HOST", "db.example");
+  env.Set("my_port", "9090");
+  env.Set("MY_PORT", "wrong");
+
+  Pellan p;
+  ASSERT_FALSE(p.BindEnv("Port"));
+  EXPECT_EQ(p.GetString("port"), "8080");
+
+  p.SetEnvPrefix("app");
+  p.SetEnvPrefix("");  // ignored: the prefix stays
+  ASSERT_FALSE(p.BindEnv("db.host"));
+  EXPECT_EQ(p.GetString("DB.HOST"), "db.example");
+  EXPECT_EQ(p.GetString("port"), "8080");  // bound before the prefix
+
+  ASSERT_FALSE(p.BindEnv("other", "my_port", "ignored"));
+  EXPECT_EQ(p.GetString("other"), "9090");
+
+  Error err = p.BindEnv(std::vector<std::string>{});
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Message(), "BindEnv missing key to bind to");
+  EXPECT_EQ(p.BindEnv().Message(), "BindEnv missing key to bind to");
+}
+
+TEST(BindEnvTest, EmptyVariableIsUnsetAndLookupGoesOn) {
+  EnvGuard env;
+  env.Set("TAVRIK_TEST_EMPTY", "");
+  Pellan p;
+  ASSERT_FALSE(p.BindEnv("key", "TAVRIK_TEST_EMPTY"));
+  p.ReplaceConfig(StringMap{{"key", "from file"}});
+  EXPECT_EQ(p.GetString("key"), "from file");
+  env.Set("TAVRIK_TEST_EMPTY", "from env");
+  EXPECT_EQ(p.GetString("key"), "from env");
+}
+
+TEST(AutomaticEnvTest, PrefixAndReplacerShapeTheName) {
+  EnvGuard env;
+  env.Set("PORT", "plain");
+  env.Set("APP_PORT", "prefixed");
+  env.Set("DB_HOST", "replaced");
+  env.Set("DB.HOST", "not replaced");
+
+  Pellan p;
+  EXPECT_EQ(p.GetString("port"), "");  // off until AutomaticEnv
+  p.AutomaticEnv();
+  EXPECT_EQ(p.GetString("port"), "plain");
+  EXPECT_EQ(p.GetString("db.host"), "not replaced");
+  p.SetEnvKeyReplacer(Replacer({{".", "_"}}));
+  EXPECT_EQ(p.GetString("db.host"), "replaced");
+  p.SetEnvKeyReplacer(std::nullopt);
+  EXPECT_EQ(p.GetString("db.host"), "not replaced");
+
+  p.SetEnvPrefix("app");
+  EXPECT_EQ(p.GetString("port"), "prefixed");
+  env.Unset("APP_PORT");
+  EXPECT_EQ(p.GetString("port"), "");  // PORT is not consulted
+}
+
+TEST(AutomaticEnvTest, ReplacerAppliesToBoundNamesToo) {
+  EnvGuard env;
+  env.Set("A_B", "value");
+  Pellan p;
+  ASSERT_FALSE(p.BindEnv("key", "A.B"));
+  p.SetEnvKeyReplacer(Replacer({{".", "_"}}));
+  EXPECT_EQ(p.GetString("key"), "value");
+}
+
+// A FlagValue whose state the test controls.
+class FakeFlag final : public FlagValue {
+ public:
+  FakeFlag(std::string name, std::string type, std::string value, bool changed)
+      : name_(std::move(name)),
+        type_(std::move(type)),
+        value_(std::move(value)),
+        changed_(changed) {}
+  bool HasChanged() const override { return changed_; }
+  std::string Name() const override { return name_; }
+  std::string ValueString() const override { return value_; }
+  std::string ValueType() const override { return type_; }
+
+ private:
+  std::string name_, type_, value_;
+  bool changed_;
+};
+
+TEST(BindFlagValueTest, ValueByTypeName) {
+  struct Case {
+    std::string type;
+    std::string text;
+    std::string want;  // %#v of Get
+  };
+  const Case kCases[] = {
+      {"int", "42", "42"},
+      {"int8", "0x10", "16"},
+      {"int64", "nope", "0"},
+      {"bool", "true", "true"},
+      {"bool", "maybe", "false"},
+      {"stringSlice", "[a,b]", "[]string{\"a\", \"b\"}"},
+      {"stringSlice", "[\"a,b\",c]", "[]string{\"a,b\", \"c\"}"},
+      {"stringSlice", "[]", "[]string{}"},
+      {"stringSlice", "a,b", "[]string{\"a\", \"b\"}"},
+      {"stringSlice", "[\"open]", "[]string{}"},
+      {"uint", "7", "\"7\""},
+      {"string", "", "\"\""},
+      {"duration", "1s", "\"1s\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.type + " " + c.text);
+    for (bool changed : {true, false}) {
+      Pellan p;
+      ASSERT_FALSE(p.BindFlagValue(
+          "Key", std::make_shared<FakeFlag>("key", c.type, c.text, changed)));
+      EXPECT_EQ(GoSyntax(p.Get("key")), c.want);
+      EXPECT_TRUE(p.IsSet("KEY"));
+    }
+  }
+}
+
+TEST(BindFlagValueTest, MissingFlagIsAnError) {
+  Pellan p;
+  Error err = p.BindFlagValue("my key", nullptr);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Message(), "flag for \"my key\" is nil");
+  flags::FlagSet set("test", flags::HandleByReturn);
+  err = p.BindQuillet("tab\tkey", set.Lookup("absent"));
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Message(), "flag for \"tab\\tkey\" is nil");
+  EXPECT_FALSE(p.IsSet("my key"));
+}
+
+TEST(BindQuilletTest, AdaptersReadTheFlagLive) {
+  flags::FlagSet set("test", flags::HandleByReturn);
+  set.String("name", "", "");
+  set.Bool("debug", true, "");
+  set.String("port", "80", "");
+  Pellan p;
+  ASSERT_FALSE(p.BindQuillet("name", set.Lookup("name")));
+  ASSERT_FALSE(p.BindQuillet("debug", set.Lookup("debug")));
+  ASSERT_FALSE(p.BindQuillet("port", set.Lookup("port")));
+  p.ReplaceConfig(StringMap{{"debug", false}});
+
+  // Unchanged flags: an empty default still counts as set; the file beats a
+  // flag's default.
+  EXPECT_TRUE(p.IsSet("name"));
+  EXPECT_EQ(p.GetString("name"), "");
+  EXPECT_FALSE(p.GetBool("debug"));
+  EXPECT_EQ(p.GetString("port"), "80");
+  p.SetDefault("port", "8080");
+  EXPECT_EQ(p.GetString("port"), "8080");
+
+  // Bound before parsing, read after it.
+  ASSERT_FALSE(set.Parse({"--name=x", "--debug=true", "--port", "9"}));
+  EXPECT_EQ(p.GetString("name"), "x");
+  EXPECT_TRUE(p.GetBool("debug"));
+  EXPECT_EQ(p.GetString("port"), "9");
+}
+
+TEST(BindQuilletTest, IntFlagFallsBackThroughFileAndDefault) {
+  // An int-typed value type, as the flag library's numeric values report.
+  class IntValue final : public flags::Value {
+   public:
+    Error Set(std::string_view text) override {
+      text_ = std::string(text);
+      return Error();
+    }
+    std::string String() const override { return text_; }
+    std::string Type() const override { return "int"; }
+
+   private:
+    std::string text_ = "3";
+  };
+  flags::FlagSet set("test", flags::HandleByReturn);
+  set.Var(std::make_shared<IntValue>(), "port", "");
+  Pellan p;
+  ASSERT_FALSE(p.BindQuillet("port", set.Lookup("port")));
+  EXPECT_EQ(GoSyntax(p.Get("port")), "3");
+  p.SetDefault("port", 8);
+  EXPECT_EQ(GoSyntax(p.Get("port")), "8");
+  p.ReplaceConfig(StringMap{{"port", 9}});
+  EXPECT_EQ(GoSyntax(p.Get("port")), "9");
+  EXPECT_TRUE(p.IsSet("port"));
+  ASSERT_FALSE(set.Parse({"--port=10"}));
+  EXPECT_EQ(GoSyntax(p.Get("port")), "10");
+}
+
+TEST(BindQuilletTest, FlagOutlivesItsSetThroughTheBinding) {
+  Pellan p;
+  {
+    flags::FlagSet set("test", flags::HandleByReturn);
+    set.String("kept", "still here", "");
+    ASSERT_FALSE(p.BindQuillet("kept", set.Lookup("kept")));
+  }
+  EXPECT_EQ(p.GetString("kept"), "still here");
+}
+
+TEST(BindQuilletsTest, BindsEveryFlagUnderItsLowerCaseName) {
+  flags::FlagSet set("test", flags::HandleByReturn);
+  set.Bool("Verbose", false, "");
+  set.String("log-level", "info", "");
+  Pellan p;
+  EXPECT_FALSE(p.BindQuillets(&set));
+  EXPECT_FALSE(p.BindQuillets(nullptr));
+  EXPECT_THAT(p.AllKeys(), UnorderedElementsAre("verbose", "log-level"));
+  EXPECT_EQ(p.GetString("log-level"), "info");
+  ASSERT_FALSE(set.Parse({"--Verbose"}));
+  EXPECT_TRUE(p.GetBool("verbose"));
+}
+
+TEST(BindQuilletsTest, FlagValueSetVisitsInTheSetsOrder) {
+  flags::FlagSet set("test", flags::HandleByReturn);
+  set.String("b", "", "");
+  set.String("a", "", "");
+  quilletValueSet adapter(set);
+  std::vector<std::string> names;
+  adapter.VisitAll([&](std::shared_ptr<FlagValue> flag) {
+    names.push_back(flag->Name() + ":" + flag->ValueType());
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"a:string", "b:string"}));
+}
+
+TEST(GlobalBindingsTest, GeneratorStyleUse) {
+  EnvGuard env;
+  env.Set("TAVRIK_GLOBAL_AUTHOR", "From Env");
+  flags::FlagSet set("test", flags::HandleByReturn);
+  set.String("tavrik_global_pellan", "false", "");
+  ASSERT_FALSE(BindQuillet("tavrik_global_usePellan",
+                           set.Lookup("tavrik_global_pellan")));
+  AutomaticEnv();
+  SetDefault("tavrik_global_author", "default author");
+  EXPECT_EQ(GetString("tavrik_global_author"), "From Env");
+  EXPECT_FALSE(GetBool("tavrik_global_usepellan"));
+  ASSERT_FALSE(set.Parse({"--tavrik_global_pellan=true"}));
+  EXPECT_TRUE(GetBool("tavrik_global_usePellan"));
+  EXPECT_TRUE(IsSet("tavrik_global_usepellan"));
+}
+
+}  // namespace
+}  // namespace tavrik::config

@@ -1,0 +1,74 @@
+// The registry's view of command-line flags: FlagValue (one bound flag) and
+// FlagValueSet (a group of flags), with adapters over the flag library.
+//
+// The adapters refer to the flags, they do not copy them: a lookup sees the
+// value and the changed state a flag has at that moment, so flags may be
+// bound before the command line is parsed.
+#ifndef TAVRIK_CONFIG_FLAGS_H_
+#define TAVRIK_CONFIG_FLAGS_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tavrik/flags/flag.h"
+#include "tavrik/flags/flag_set.h"
+
+namespace tavrik::config {
+
+// One bound flag.
+class FlagValue {
+ public:
+  virtual ~FlagValue() = default;
+  // True when the user set the flag on the command line.
+  virtual bool HasChanged() const = 0;
+  virtual std::string Name() const = 0;
+  // The current value as text.
+  virtual std::string ValueString() const = 0;
+  // The value's type name: "int", "bool", "stringSlice", ...
+  virtual std::string ValueType() const = 0;
+};
+
+// A group of flags.
+class FlagValueSet {
+ public:
+  virtual ~FlagValueSet() = default;
+  // Calls `fn` once for each flag of the group.
+  virtual void VisitAll(
+      const std::function<void(std::shared_ptr<FlagValue>)>& fn) = 0;
+};
+
+// FlagValue over a flag of the flag library. A flag owned by a
+// std::shared_ptr (as flag sets hold them) is kept alive by the adapter; any
+// other flag must outlive it.
+class quilletValue final : public FlagValue {
+ public:
+  explicit quilletValue(flags::Flag* flag);
+
+  bool HasChanged() const override { return flag_->Changed; }
+  std::string Name() const override { return flag_->Name; }
+  std::string ValueString() const override;
+  std::string ValueType() const override;
+
+  flags::Flag* flag() const { return flag_.get(); }
+
+ private:
+  std::shared_ptr<flags::Flag> flag_;
+};
+
+// FlagValueSet over a flag set, visited in the set's own visiting order. The
+// set must outlive the adapter.
+class quilletValueSet final : public FlagValueSet {
+ public:
+  explicit quilletValueSet(flags::FlagSet& flags) : flags_(&flags) {}
+
+  void VisitAll(
+      const std::function<void(std::shared_ptr<FlagValue>)>& fn) override;
+
+ private:
+  flags::FlagSet* flags_;
+};
+
+}  // namespace tavrik::config
+
+#endif  // TAVRIK_CONFIG_FLAGS_H_

@@ -1,0 +1,338 @@
+// Pellan: the configuration registry. It holds named settings and answers,
+// for any case-insensitive dotted key ("license.header"), the value of the
+// first source that has one, in this order: overrides (Set), bound flags the
+// user changed, the environment, the configuration file, the key/value
+// store, defaults (SetDefault), and the defaults of bound flags. A plain
+// value at a parent path of a key in a higher source hides the key in every
+// lower source.
+//
+// One global instance sits behind the free functions at the end of this
+// header, for programs that want a single registry:
+//
+//   tavrik::config::SetDefault("license", "apache");
+//   tavrik::config::BindQuillet("author", flags.Lookup("author"));
+//   tavrik::config::AutomaticEnv();
+//   std::string license = tavrik::config::GetString("license");
+#ifndef TAVRIK_CONFIG_PELLAN_H_
+#define TAVRIK_CONFIG_PELLAN_H_
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "tavrik/base/error.h"
+#include "tavrik/config/decode.h"
+#include "tavrik/config/flags.h"
+#include "tavrik/config/util.h"
+#include "tavrik/convert/any_value.h"
+#include "tavrik/flags/flag.h"
+#include "tavrik/flags/flag_set.h"
+#include "tavrik/fs/fs.h"
+
+namespace tavrik::config {
+
+// A place in a remote key/value store that holds a configuration text.
+class RemoteProvider {
+ public:
+  virtual ~RemoteProvider() = default;
+  virtual std::string Endpoint() const = 0;
+  virtual std::string Path() const = 0;
+  virtual std::string Provider() const = 0;
+  virtual std::string SecretKeyring() const = 0;
+};
+
+// A change of a watched file: its path and the operations (bit set).
+struct FileEvent {
+  static constexpr std::uint32_t kCreate = 1;
+  static constexpr std::uint32_t kWrite = 2;
+  std::string Name;
+  std::uint32_t Op = 0;
+};
+
+// The registry. Keys are lower-cased on every write and read. Lookups never
+// fail: a missing key gives nothing, and the typed getters then give the zero
+// value of their type, as they do for a value that does not convert.
+//
+// Thread safety: the maps are guarded by a reader-writer lock, so threads
+// that replace or write the configuration and key/value maps (file and
+// remote watchers) may run while others look keys up. Maps returned by
+// lookups are shared with the registry, not copied; a map written in place
+// by such a thread must not be read through a returned handle at the same
+// time.
+class Pellan {
+ public:
+  using StringMap = convert::StringMap;
+  using AnyValue = convert::AnyValue;
+
+  // An empty registry over the operating-system file system, as New makes.
+  Pellan();
+  Pellan(const Pellan&) = delete;
+  Pellan& operator=(const Pellan&) = delete;
+
+  // Stores an override (highest precedence) or a default. The key is
+  // lower-cased and alias-resolved; map values are copied with lower-cased
+  // keys; parents of a nested key become maps, replacing plain values.
+  void Set(std::string_view key, AnyValue value);
+  void SetDefault(std::string_view key, AnyValue value);
+
+  // The value of `key` from the first source that holds one, or nothing.
+  // With SetTypeByDefaultValue(true) it is converted to the kind of the
+  // key's default.
+  AnyValue Get(std::string_view key) const;
+
+  // Get converted by the conversions of tavrik/convert; zero values when
+  // the key is missing or does not convert.
+  std::string GetString(std::string_view key) const;
+  bool GetBool(std::string_view key) const;
+  std::int64_t GetInt(std::string_view key) const;
+  std::int64_t GetInt64(std::string_view key) const;
+  double GetFloat64(std::string_view key) const;
+  convert::Time GetTime(std::string_view key) const;
+  convert::Duration GetDuration(std::string_view key) const;
+  convert::StringList GetStringSlice(std::string_view key) const;
+  StringMap GetStringMap(std::string_view key) const;
+  convert::StringStringMap GetStringMapString(std::string_view key) const;
+  convert::StringStringListMap GetStringMapStringSlice(
+      std::string_view key) const;
+  // "1KB", "5 mb", "10b": see parseSizeInBytes.
+  std::uint64_t GetSizeInBytes(std::string_view key) const;
+
+  // True when any source, a default or a bound flag in any state included,
+  // gives the key a value.
+  bool IsSet(std::string_view key) const;
+  // True when the configuration file has a top-level entry named
+  // realKey(key); the key is not lower-cased and paths are not followed.
+  bool InConfig(std::string_view key) const;
+
+  void SetTypeByDefaultValue(bool enable);
+
+  // Makes `alias` another name of `key` (both lower-cased). Top-level
+  // entries under the alias name move to the key. An alias that is the key
+  // or resolves to it is refused with a warning; re-registering an alias is
+  // ignored.
+  void RegisterAlias(std::string_view alias, std::string_view key);
+
+  // Every key that has a value in some source, lower-cased, in no
+  // particular order; subtrees hidden by a higher source's plain value are
+  // left out.
+  std::vector<std::string> AllKeys() const;
+  // A new nested map holding Get(key) for every key of AllKeys.
+  StringMap AllSettings() const;
+
+  // A new registry whose configuration is the map stored under `key`
+  // (shared, not copied), or null when the key holds no map.
+  std::unique_ptr<Pellan> Sub(std::string_view key) const;
+
+  // Decode AllSettings() (Unmarshal, UnmarshalExact) or Get(key) into a
+  // record that describes its fields (see decode.h), with weakly typed input
+  // and the duration and comma-list hooks. UnmarshalExact also fails for
+  // settings no field takes. The decoder's error is returned unchanged.
+  template <typename T>
+  [[nodiscard]] Error Unmarshal(T& target);
+  template <typename T>
+  [[nodiscard]] Error UnmarshalKey(std::string_view key, T& target);
+  template <typename T>
+  [[nodiscard]] Error UnmarshalExact(T& target);
+
+  // Lower-cases the keys of the configuration, defaults, overrides and
+  // key/value store in place.
+  void insensitiviseMaps();
+
+  // Prints the aliases, overrides, flag bindings, environment bindings,
+  // key/value store, configuration and defaults (standard output by default).
+  void Debug() const;
+  void Debug(std::ostream& out) const;
+
+  // Environment and flag bindings.
+
+  // Binds the lower-cased first argument to an environment variable: the
+  // second argument unchanged, or with one argument mergeWithEnvPrefix of
+  // the key as of now. No arguments: "BindEnv missing key to bind to".
+  [[nodiscard]] Error BindEnv(const std::vector<std::string>& input);
+  template <typename... Args>
+    requires(std::convertible_to<const Args&, std::string_view> && ...)
+  [[nodiscard]] Error BindEnv(const Args&... input) {
+    return BindEnv(std::vector<std::string>{std::string(std::string_view(input))...});
+  }
+  // Prefix of automatic variable names ("APP" gives APP_PORT); an empty
+  // prefix is ignored.
+  void SetEnvPrefix(std::string_view prefix);
+  // Applied to every variable name before it is read; nullopt removes it.
+  void SetEnvKeyReplacer(std::optional<Replacer> replacer);
+  // From now on every lookup also reads the variable named after the key.
+  void AutomaticEnv();
+
+  // Binds the lower-cased key to a flag (replacing an earlier binding);
+  // null: "flag for \"key\" is nil".
+  [[nodiscard]] Error BindFlagValue(std::string_view key,
+                                    std::shared_ptr<FlagValue> flag);
+  // Binds every flag of the group under its own name; always succeeds.
+  [[nodiscard]] Error BindFlagValues(FlagValueSet& flags);
+  // BindFlagValue over a flag of the flag library (see quilletValue).
+  [[nodiscard]] Error BindQuillet(std::string_view key, flags::Flag* flag);
+  // Binds every flag of the set under its own name, lower-cased; a null set
+  // binds nothing. Always succeeds.
+  [[nodiscard]] Error BindQuillets(flags::FlagSet* flags);
+
+  // For the configuration-file and remote code: whole-map access under the
+  // registry's lock. Replace* folds the keys of the new map first.
+  StringMap ConfigMap() const;
+  void ReplaceConfig(StringMap config);
+  template <typename F>
+  void UpdateConfig(F&& edit) {
+    std::unique_lock lock(mu_);
+    edit(config_);
+  }
+  StringMap KVStoreMap() const;
+  void ReplaceKVStore(StringMap kvstore);
+  template <typename F>
+  void UpdateKVStore(F&& edit) {
+    std::unique_lock lock(mu_);
+    edit(kvstore_);
+  }
+
+  // The file system configuration files are reached through.
+  std::shared_ptr<fs::Fs> FileSystem() const;
+
+ private:
+  using FlatMap = std::map<std::string, std::string, std::less<>>;
+  using FlagMap = std::map<std::string, std::shared_ptr<FlagValue>, std::less<>>;
+
+  // The members below expect mu_ to be held (shared or exclusive).
+  std::string realKey(std::string_view key) const;
+  AnyValue find(std::string_view lcaseKey) const;
+  AnyValue getLocked(std::string_view key) const;
+  std::vector<std::string> allKeysLocked() const;
+  // The shadowing parent path (a prefix of path.key()), or "" for none.
+  std::string_view isPathShadowedInDeepMap(const KeyPath& path,
+                                           const StringMap& m) const;
+  template <typename Flat>
+  std::string_view isPathShadowedInFlatMap(const KeyPath& path,
+                                           const Flat& m) const;
+  std::string_view isPathShadowedInAutoEnv(const KeyPath& path) const;
+  std::string mergeWithEnvPrefix(std::string_view in) const;
+  std::string getEnv(std::string_view key) const;
+  void setIn(StringMap& target, std::string_view key, AnyValue value);
+
+  mutable std::shared_mutex mu_;
+
+  // Fields of the registry.
+  std::string keyDelim_;
+  std::vector<std::string> configPaths_;
+  std::shared_ptr<fs::Fs> fs_;
+  std::vector<std::shared_ptr<RemoteProvider>> remoteProviders_;
+  std::string configName_;
+  std::string configFile_;
+  std::string configType_;
+  std::string envPrefix_;
+  bool automaticEnvApplied_ = false;
+  std::optional<Replacer> envKeyReplacer_;
+  StringMap config_;
+  StringMap override_;
+  StringMap defaults_;
+  StringMap kvstore_;
+  FlagMap quillets_;
+  FlatMap env_;
+  FlatMap aliases_;
+  bool typeByDefValue_ = false;
+  // The properties document last read; held by the properties format.
+  std::shared_ptr<void> properties_;
+  std::function<void(const FileEvent&)> onConfigChange_;
+};
+
+// A new registry.
+std::unique_ptr<Pellan> New();
+
+// The process-wide registry, created on first use.
+Pellan& Global();
+
+template <typename T>
+Error Pellan::Unmarshal(T& target) {
+  AnyValue input = AllSettings();
+  Error err = Decode(input, target, defaultDecoderConfig());
+  if (!err) insensitiviseMaps();
+  return err;
+}
+
+template <typename T>
+Error Pellan::UnmarshalKey(std::string_view key, T& target) {
+  AnyValue input = Get(key);
+  Error err = Decode(input, target, defaultDecoderConfig());
+  if (!err) insensitiviseMaps();
+  return err;
+}
+
+template <typename T>
+Error Pellan::UnmarshalExact(T& target) {
+  AnyValue input = AllSettings();
+  DecoderConfig config = defaultDecoderConfig();
+  config.ErrorUnused = true;
+  Error err = Decode(input, target, config);
+  if (!err) insensitiviseMaps();
+  return err;
+}
+
+// Free functions on the global registry.
+void Set(std::string_view key, convert::AnyValue value);
+void SetDefault(std::string_view key, convert::AnyValue value);
+convert::AnyValue Get(std::string_view key);
+std::string GetString(std::string_view key);
+bool GetBool(std::string_view key);
+std::int64_t GetInt(std::string_view key);
+std::int64_t GetInt64(std::string_view key);
+double GetFloat64(std::string_view key);
+convert::Time GetTime(std::string_view key);
+convert::Duration GetDuration(std::string_view key);
+convert::StringList GetStringSlice(std::string_view key);
+convert::StringMap GetStringMap(std::string_view key);
+convert::StringStringMap GetStringMapString(std::string_view key);
+convert::StringStringListMap GetStringMapStringSlice(std::string_view key);
+std::uint64_t GetSizeInBytes(std::string_view key);
+bool IsSet(std::string_view key);
+bool InConfig(std::string_view key);
+void SetTypeByDefaultValue(bool enable);
+void RegisterAlias(std::string_view alias, std::string_view key);
+std::vector<std::string> AllKeys();
+convert::StringMap AllSettings();
+std::unique_ptr<Pellan> Sub(std::string_view key);
+template <typename T>
+[[nodiscard]] Error Unmarshal(T& target) {
+  return Global().Unmarshal(target);
+}
+template <typename T>
+[[nodiscard]] Error UnmarshalKey(std::string_view key, T& target) {
+  return Global().UnmarshalKey(key, target);
+}
+template <typename T>
+[[nodiscard]] Error UnmarshalExact(T& target) {
+  return Global().UnmarshalExact(target);
+}
+void Debug();
+[[nodiscard]] Error BindEnv(const std::vector<std::string>& input);
+template <typename... Args>
+  requires(std::convertible_to<const Args&, std::string_view> && ...)
+[[nodiscard]] Error BindEnv(const Args&... input) {
+  return Global().BindEnv(input...);
+}
+void SetEnvPrefix(std::string_view prefix);
+void SetEnvKeyReplacer(std::optional<Replacer> replacer);
+void AutomaticEnv();
+[[nodiscard]] Error BindFlagValue(std::string_view key,
+                                  std::shared_ptr<FlagValue> flag);
+[[nodiscard]] Error BindFlagValues(FlagValueSet& flags);
+[[nodiscard]] Error BindQuillet(std::string_view key, flags::Flag* flag);
+[[nodiscard]] Error BindQuillets(flags::FlagSet* flags);
+
+}  // namespace tavrik::config
+
+#endif  // TAVRIK_CONFIG_PELLAN_H_

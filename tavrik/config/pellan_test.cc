@@ -1,0 +1,476 @@
+#include "tavrik/config/pellan.h"
+
+#include <algorithm>
+#include <atomic>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tavrik/config/test_util.h"
+#include "tavrik/convert/format.h"
+#include "tavrik/logging/default_notepad.h"
+
+namespace tavrik::config {
+namespace {
+
+using convert::AnyMap;
+using convert::AnyValue;
+using convert::GoSyntax;
+using convert::Kind;
+using convert::StringMap;
+using convert::ValueList;
+using testing::kSourceCount;
+using testing::SourceName;
+using testing::Sources;
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
+
+std::uint64_t LogCount(logging::Threshold level) {
+  return logging::defaultNotepad().LogCountForLevel(level);
+}
+
+TEST(PellanPrecedenceTest, EverySourceAgainstEveryLowerOne) {
+  for (int high = 0; high < kSourceCount; ++high) {
+    for (int low = high + 1; low < kSourceCount; ++low) {
+      SCOPED_TRACE(std::string(SourceName(high)) + " over " + SourceName(low));
+      Sources s;
+      s.Put(low, "tvk", "low");
+      s.Put(high, "tvk", "high");
+      EXPECT_EQ(s.p.GetString("tvk"), "high");
+      EXPECT_EQ(s.p.GetString("TVK"), "high");
+      EXPECT_TRUE(s.p.IsSet("tvk"));
+    }
+  }
+}
+
+TEST(PellanPrecedenceTest, EachSourceAloneAndNestedKeys) {
+  for (int source = 0; source < kSourceCount; ++source) {
+    SCOPED_TRACE(SourceName(source));
+    Sources s;
+    s.Put(source, "tvn.inner", "value");
+    EXPECT_EQ(s.p.GetString("tvn.inner"), "value");
+    EXPECT_EQ(s.p.GetString("TVN.Inner"), "value");
+    EXPECT_TRUE(s.p.IsSet("tvn.inner"));
+    EXPECT_FALSE(s.p.IsSet("tvn.other"));
+    // Automatic environment lookups name no keys of their own.
+    if (source == testing::kAutoEnv) {
+      EXPECT_TRUE(s.p.AllKeys().empty());
+    } else {
+      EXPECT_THAT(s.p.AllKeys(), UnorderedElementsAre("tvn.inner"));
+    }
+  }
+}
+
+// Where in the lookup a source yields its value, and where its plain value
+// at a parent path (or, for the flat bindings, its key) hides everything
+// below: a child value survives exactly when it is found first.
+constexpr int kValueStep[] = {40, 50, 70, 80, 100, 110, 120, 130};
+constexpr int kShadowStep[] = {41, 60, 71, 90, 101, 111, 121, 60};
+
+TEST(PellanShadowTest, PlainParentAgainstChildInEveryPairOfSources) {
+  for (int parent = 0; parent < kSourceCount; ++parent) {
+    for (int child = 0; child < kSourceCount; ++child) {
+      bool deep = parent == testing::kOverride || parent == testing::kConfig ||
+                  parent == testing::kKVStore || parent == testing::kDefault;
+      if (parent == child && deep) continue;  // one map cannot hold both
+      SCOPED_TRACE(std::string(SourceName(parent)) + " at the parent, " +
+                   SourceName(child) + " at the child");
+      Sources s;
+      s.Put(child, "tvp.c", "child");
+      s.Put(parent, "tvp", "parent");
+      bool visible = kValueStep[child] < kShadowStep[parent];
+      EXPECT_EQ(s.p.Get("tvp.c").is_nothing(), !visible);
+      EXPECT_EQ(s.p.GetString("tvp.c"), visible ? "child" : "");
+      EXPECT_EQ(s.p.IsSet("tvp.c"), visible);
+    }
+  }
+}
+
+TEST(PellanShadowTest, EmptyAutomaticVariableHidesNothing) {
+  Sources s;
+  s.Put(testing::kConfig, "tva.b", "from config");
+  s.p.AutomaticEnv();
+  s.env().Set("TVA", "");
+  EXPECT_EQ(s.p.GetString("tva.b"), "from config");
+  s.env().Set("TVA", "x");
+  EXPECT_TRUE(s.p.Get("tva.b").is_nothing());
+  EXPECT_EQ(s.p.GetString("tva"), "x");
+}
+
+TEST(PellanShadowTest, HigherMapIsReturnedWholeAndNotMerged) {
+  Pellan p;
+  StringMap from_config{{"b", 1}};
+  p.ReplaceConfig(StringMap{{"a", from_config}});
+  p.SetDefault("a.c", 2);
+  EXPECT_EQ(GoSyntax(p.Get("a.c")), "2");
+  AnyValue a = p.Get("a");
+  ASSERT_EQ(a.kind(), Kind::kStringMap);
+  EXPECT_TRUE(a.as_string_map() == from_config);  // shared, not copied
+  EXPECT_EQ(GoSyntax(p.AllSettings()),
+            "map[string]interface {}{\"a\":map[string]interface "
+            "{}{\"b\":1, \"c\":2}}");
+}
+
+TEST(PellanSetTest, NestedKeysBecomeMaps) {
+  Pellan p;
+  p.Set("A.B", 1);
+  EXPECT_EQ(GoSyntax(p.Get("a.b")), "1");
+  EXPECT_EQ(GoSyntax(p.Get("a")), "map[string]interface {}{\"b\":1}");
+
+  // A write below a plain value replaces it; a write at a parent replaces
+  // the subtree.
+  p.SetDefault("x", 1);
+  p.SetDefault("x.y.z", 2);
+  EXPECT_EQ(GoSyntax(p.Get("x")),
+            "map[string]interface {}{\"y\":map[string]interface {}{\"z\":2}}");
+  p.SetDefault("x", 3);
+  EXPECT_EQ(GoSyntax(p.Get("x")), "3");
+  EXPECT_TRUE(p.Get("x.y.z").is_nothing());
+}
+
+TEST(PellanSetTest, MapValuesAreCopiedWithLowerCaseKeys) {
+  Pellan p;
+  StringMap value{{"Inner", StringMap{{"Deep", 1}}},
+                  {"Any", AnyMap{{AnyValue("K"), AnyValue(2)}}}};
+  p.Set("Outer", value);
+  value.Set("Later", 3);  // the stored copy does not see it
+  EXPECT_EQ(GoSyntax(p.Get("outer.inner.deep")), "1");
+  EXPECT_EQ(GoSyntax(p.Get("OUTER.ANY.K")), "2");
+  EXPECT_TRUE(p.Get("outer.later").is_nothing());
+  EXPECT_THAT(p.AllKeys(), UnorderedElementsAre("outer.inner.deep", "outer.any.k"));
+}
+
+TEST(PellanSetTest, NothingIsStoredButHidesNothing) {
+  Pellan p;
+  p.SetDefault("k", "default");
+  p.Set("k", AnyValue());
+  p.Set("only", AnyValue());
+  EXPECT_EQ(p.GetString("k"), "default");
+  EXPECT_FALSE(p.IsSet("only"));
+  EXPECT_THAT(p.AllKeys(), UnorderedElementsAre("k", "only"));
+  EXPECT_EQ(GoSyntax(p.AllSettings()),
+            "map[string]interface {}{\"k\":\"default\"}");
+}
+
+TEST(PellanLookupTest, PlainOverrideHidesConfigSubtree) {
+  Pellan p;
+  p.ReplaceConfig(StringMap{{"a", StringMap{{"b", 2}}}});
+  p.Set("a", 1);
+  EXPECT_TRUE(p.Get("a.b").is_nothing());
+  EXPECT_THAT(p.AllKeys(), UnorderedElementsAre("a"));
+}
+
+TEST(PellanLookupTest, ConfigKeysMayContainTheDelimiter) {
+  Pellan p;
+  p.ReplaceConfig(StringMap{{"a.b", 1}, {"a", StringMap{{"b", 2}}}});
+  EXPECT_EQ(GoSyntax(p.Get("a.b")), "1");
+  p.ReplaceConfig(StringMap{{"A.B", 5}});  // folded on the way in
+  EXPECT_EQ(GoSyntax(p.Get("a.b")), "5");
+}
+
+TEST(PellanLookupTest, ReplacedConfigIsFoldedButListsKeepTheirMaps) {
+  Pellan p;
+  StringMap in_list{{"KeepMe", 1}};
+  p.ReplaceConfig(StringMap{
+      {"Name", "x"},
+      {"Outer", AnyMap{{AnyValue("Inner"), AnyValue(1)}}},
+      {"List", ValueList{AnyValue(in_list)}}});
+  EXPECT_EQ(p.GetString("name"), "x");
+  EXPECT_EQ(GoSyntax(p.Get("outer.inner")), "1");
+  EXPECT_TRUE(p.InConfig("name"));
+  EXPECT_TRUE(in_list.Contains("KeepMe"));
+  EXPECT_EQ(GoSyntax(p.Get("list")),
+            "[]interface {}{map[string]interface {}{\"KeepMe\":1}}");
+}
+
+TEST(PellanLookupTest, InConfigNeitherFoldsNorFollowsPaths) {
+  Pellan p;
+  p.ReplaceConfig(StringMap{{"a", StringMap{{"b", 1}}}});
+  EXPECT_TRUE(p.InConfig("a"));
+  EXPECT_FALSE(p.InConfig("A"));
+  EXPECT_FALSE(p.InConfig("a.b"));
+  p.RegisterAlias("other", "a");
+  EXPECT_TRUE(p.InConfig("other"));
+}
+
+TEST(PellanGetTest, TypeByDefaultValueConvertsToTheDefaultsKind) {
+  Pellan p;
+  p.SetTypeByDefaultValue(true);
+  p.SetDefault("n", 5);
+  p.SetDefault("flag", false);
+  p.SetDefault("ratio", 0.5);
+  p.SetDefault("wait", convert::Duration{1});
+  p.SetDefault("name", "x");
+  p.ReplaceConfig(StringMap{{"n", "7"},
+                            {"flag", "true"},
+                            {"ratio", "2.5"},
+                            {"wait", "1m"},
+                            {"name", 12},
+                            {"free", "9"}});
+  struct Case {
+    std::string key;
+    std::string want;  // %#v
+  };
+  const Case kCases[] = {
+      {"n", "7"},     {"flag", "true"}, {"ratio", "2.5"},
+      {"wait", "60000000000"}, {"name", "\"12\""},
+      {"free", "\"9\""},  // no default: the value is its own model
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.key);
+    AnyValue v = p.Get(c.key);
+    if (c.key == "wait") {
+      ASSERT_EQ(v.kind(), Kind::kDuration);
+      EXPECT_EQ(std::to_string(v.as_duration().nanos), c.want);
+    } else {
+      EXPECT_EQ(GoSyntax(v), c.want);
+    }
+  }
+  p.Set("n", "x");
+  EXPECT_EQ(GoSyntax(p.Get("n")), "0");
+  EXPECT_EQ(p.Get("n").kind(), Kind::kInt);
+  p.SetTypeByDefaultValue(false);
+  EXPECT_EQ(GoSyntax(p.Get("n")), "\"x\"");
+}
+
+TEST(PellanGetTest, TypedGettersConvertOrGiveZeroValues) {
+  Pellan p;
+  p.ReplaceConfig(StringMap{
+      {"int", "42"},
+      {"bool", "true"},
+      {"float", "1.5"},
+      {"duration", "1m30s"},
+      {"words", "a b  c"},
+      {"size", " 5 mb "},
+      {"map", StringMap{{"k", 1}}},
+      {"when", "2017-11-20"},
+      {"bad", ValueList{AnyValue(1)}},
+  });
+  EXPECT_EQ(p.GetInt("int"), 42);
+  EXPECT_EQ(p.GetInt64("int"), 42);
+  EXPECT_TRUE(p.GetBool("bool"));
+  EXPECT_DOUBLE_EQ(p.GetFloat64("float"), 1.5);
+  EXPECT_EQ(p.GetDuration("duration").nanos, 90'000'000'000);
+  EXPECT_EQ(p.GetStringSlice("words").storage(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(p.GetSizeInBytes("size"), 5242880u);
+  EXPECT_EQ(GoSyntax(p.GetStringMapString("map")), "map[string]string{\"k\":\"1\"}");
+  EXPECT_EQ(GoSyntax(p.GetStringMapStringSlice("map")),
+            "map[string][]string{\"k\":[]string{\"1\"}}");
+  EXPECT_TRUE(p.GetStringMap("map").Contains("k"));
+  EXPECT_EQ(p.GetTime("when").unix_seconds(), 1511136000);
+
+  // Missing keys and values that do not convert.
+  for (const char* key : {"missing", "bad"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(p.GetString(key), "");
+    EXPECT_FALSE(p.GetBool(key));
+    EXPECT_EQ(p.GetInt(key), 0);
+    EXPECT_EQ(p.GetFloat64(key), 0);
+    EXPECT_EQ(p.GetDuration(key).nanos, 0);
+    EXPECT_EQ(p.GetSizeInBytes(key), 0u);
+    EXPECT_TRUE(p.GetStringMap(key).empty());
+    EXPECT_TRUE(p.GetTime(key) == convert::Time());
+  }
+  EXPECT_TRUE(p.GetStringSlice("missing").empty());
+}
+
+TEST(PellanAliasTest, AliasStandsForItsKey) {
+  Pellan p;
+  p.RegisterAlias("Loud", "quiet");
+  p.Set("LOUD", 1);
+  EXPECT_EQ(GoSyntax(p.Get("quiet")), "1");
+  EXPECT_EQ(GoSyntax(p.Get("loud")), "1");
+  EXPECT_TRUE(p.IsSet("Loud"));
+  EXPECT_THAT(p.AllKeys(), UnorderedElementsAre("loud", "quiet"));
+  EXPECT_EQ(GoSyntax(p.AllSettings()),
+            "map[string]interface {}{\"loud\":1, \"quiet\":1}");
+  // Nothing exists below an alias name.
+  p.SetDefault("loud.x", 2);  // stored below the target
+  EXPECT_TRUE(p.Get("loud.x").is_nothing());
+  EXPECT_EQ(GoSyntax(p.Get("quiet")), "1");
+}
+
+TEST(PellanAliasTest, ChainsResolveWithOneDebugLinePerHop) {
+  Pellan p;
+  p.RegisterAlias("a", "b");
+  p.RegisterAlias("b", "c");
+  p.SetDefault("c", "end");
+  std::uint64_t before = LogCount(logging::kLevelDebug);
+  EXPECT_EQ(p.GetString("a"), "end");
+  EXPECT_EQ(LogCount(logging::kLevelDebug) - before, 2u);
+}
+
+TEST(PellanAliasTest, CircularAliasesAreRefusedWithAWarning) {
+  Pellan p;
+  std::uint64_t warnings = LogCount(logging::kLevelWarn);
+  p.RegisterAlias("a", "A");
+  EXPECT_EQ(LogCount(logging::kLevelWarn) - warnings, 1u);
+
+  p.RegisterAlias("a", "b");
+  p.RegisterAlias("b", "a");  // "a" already resolves to "b"
+  EXPECT_EQ(LogCount(logging::kLevelWarn) - warnings, 2u);
+  p.SetDefault("b", 1);
+  EXPECT_EQ(GoSyntax(p.Get("a")), "1");
+  EXPECT_THAT(p.AllKeys(), UnorderedElementsAre("a", "b"));
+
+  // Re-registering keeps the first target, silently.
+  p.RegisterAlias("a", "c");
+  EXPECT_EQ(LogCount(logging::kLevelWarn) - warnings, 2u);
+  EXPECT_EQ(GoSyntax(p.Get("a")), "1");
+}
+
+TEST(PellanAliasTest, TopLevelEntriesMoveToTheKey) {
+  Pellan p;
+  p.ReplaceConfig(StringMap{{"old", "config"}, {"new", "replaced"}});
+  p.ReplaceKVStore(StringMap{{"old", "kv"}});
+  p.SetDefault("old", "default");
+  p.SetDefault("keep.old", "nested");
+  p.Set("old", "override");
+  p.RegisterAlias("old", "new");
+
+  EXPECT_EQ(GoSyntax(p.ConfigMap()),
+            "map[string]interface {}{\"new\":\"config\"}");
+  EXPECT_EQ(GoSyntax(p.KVStoreMap()), "map[string]interface {}{\"new\":\"kv\"}");
+  EXPECT_EQ(p.GetString("new"), "override");
+  EXPECT_EQ(p.GetString("keep.old"), "nested");  // nested entries stay
+  std::ostringstream dump;
+  p.Debug(dump);
+  EXPECT_THAT(dump.str(),
+              HasSubstr("Defaults:\nmap[string]interface {}{\"keep\":"
+                        "map[string]interface {}{\"old\":\"nested\"}, "
+                        "\"new\":\"default\"}\n"));
+}
+
+TEST(PellanAllSettingsTest, AssemblesEveryKeyFromAllSources) {
+  Sources s;
+  s.Put(testing::kDefault, "server.port", "80");
+  s.Put(testing::kConfig, "server.host", "example.org");
+  s.Put(testing::kOverride, "debug", "on");
+  s.Put(testing::kFlagDefault, "log.level", "info");
+  s.Put(testing::kBoundEnv, "token", "secret");
+  s.p.RegisterAlias("verbose", "debug");
+  EXPECT_THAT(s.p.AllKeys(),
+              UnorderedElementsAre("server.port", "server.host", "debug",
+                                   "log.level", "token", "verbose"));
+  EXPECT_EQ(GoSyntax(s.p.AllSettings()),
+            "map[string]interface {}{\"debug\":\"on\", "
+            "\"log\":map[string]interface {}{\"level\":\"info\"}, "
+            "\"server\":map[string]interface {}{\"host\":\"example.org\", "
+            "\"port\":\"80\"}, \"token\":\"secret\", \"verbose\":\"on\"}");
+}
+
+TEST(PellanAllSettingsTest, ScalesToManyKeys) {
+  Pellan p;
+  std::vector<std::string> want;
+  for (int i = 0; i < 2000; ++i) {
+    std::string key = "group" + std::to_string(i % 20) + ".key" + std::to_string(i);
+    p.SetDefault(key, i);
+    want.push_back(key);
+  }
+  std::vector<std::string> keys = p.AllKeys();
+  std::sort(keys.begin(), keys.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(keys, want);
+  StringMap settings = p.AllSettings();
+  EXPECT_EQ(settings.size(), 20u);
+  EXPECT_EQ(GoSyntax(searchMap(settings, KeyPath("group7.key1987").segments())),
+            "1987");
+}
+
+TEST(PellanSubTest, SharesTheNestedMap) {
+  Pellan p;
+  StringMap inner{{"b", 1}};
+  p.ReplaceConfig(StringMap{{"a", inner}, {"plain", 1}, {"list", ValueList{}}});
+  p.SetDefault("d.e", 5);
+  p.Set("o", AnyMap{{AnyValue("X"), AnyValue(1)}});
+
+  std::unique_ptr<Pellan> sub = p.Sub("A");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(GoSyntax(sub->Get("b")), "1");
+  EXPECT_TRUE(sub->ConfigMap() == inner);
+  inner.Set("c", 2);  // the very same map
+  EXPECT_EQ(GoSyntax(sub->Get("c")), "2");
+  EXPECT_TRUE(sub->Get("d.e").is_nothing());  // nothing else carried over
+
+  std::unique_ptr<Pellan> from_default = p.Sub("d");
+  ASSERT_NE(from_default, nullptr);
+  EXPECT_EQ(GoSyntax(from_default->Get("e")), "5");
+  std::unique_ptr<Pellan> from_override = p.Sub("o");
+  ASSERT_NE(from_override, nullptr);
+  EXPECT_EQ(GoSyntax(from_override->Get("x")), "1");
+
+  EXPECT_EQ(p.Sub("plain"), nullptr);
+  EXPECT_EQ(p.Sub("list"), nullptr);
+  EXPECT_EQ(p.Sub("missing"), nullptr);
+}
+
+TEST(PellanSubTest, OtherMapKindsGiveAnEmptyConfiguration) {
+  Pellan p;
+  p.Set("m", convert::StringStringMap{{"k", "v"}});
+  std::unique_ptr<Pellan> sub = p.Sub("m");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_TRUE(sub->ConfigMap().empty());
+}
+
+TEST(PellanDebugTest, PrintsTheSevenMapsInOrder) {
+  Sources s;
+  s.Put(testing::kOverride, "o", "1");
+  s.Put(testing::kConfig, "c", "2");
+  s.Put(testing::kKVStore, "k", "3");
+  s.Put(testing::kDefault, "d", "4");
+  s.Put(testing::kFlagDefault, "f", "5");
+  s.Put(testing::kBoundEnv, "e", "6");
+  s.p.RegisterAlias("al", "o");
+  std::ostringstream out;
+  s.p.Debug(out);
+  EXPECT_EQ(out.str(),
+            "Aliases:\nmap[string]string{\"al\":\"o\"}\n"
+            "Override:\nmap[string]interface {}{\"o\":\"1\"}\n"
+            "Quillets:\nmap[string]config.FlagValue{\"f\":config.FlagValue{"
+            "Name:\"f\", Type:\"string\", Value:\"5\", Changed:false}}\n"
+            "Env:\nmap[string]string{\"e\":\"TAVRIK_BOUND_E\"}\n"
+                "Key/Value Store:\nmap[string]interface {}{\"k\":\"3\"}\n"
+                "Config:\nmap[string]interface {}{\"c\":\"2\"}\n"
+                "Defaults:\nmap[string]interface {}{\"d\":\"4\"}\n");
+}
+
+TEST(PellanGlobalTest, FreeFunctionsUseOneInstance) {
+  EXPECT_EQ(&Global(), &Global());
+  SetDefault("tavrik_global_test.Key", true);
+  EXPECT_TRUE(IsSet("TAVRIK_GLOBAL_TEST.KEY"));
+  EXPECT_TRUE(GetBool("tavrik_global_test.key"));
+  EXPECT_EQ(GetString("tavrik_global_test.key"), "true");
+  EXPECT_TRUE(Global().IsSet("tavrik_global_test.key"));
+  Set("tavrik_global_test.key", false);
+  EXPECT_FALSE(GetBool("tavrik_global_test.key"));
+}
+
+TEST(PellanConcurrencyTest, ReadersSeeWholeMapsWhileWatchersReplaceThem) {
+  Pellan p;
+  p.SetDefault("a.b.c", "default");
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 500; ++i) {
+      p.ReplaceConfig(StringMap{{"a", StringMap{{"b", StringMap{{"c", "file"}}}}}});
+      p.UpdateKVStore([&](StringMap& kv) { kv.Set("n" + std::to_string(i % 50), i); });
+    }
+    done = true;
+  });
+  int seen_file = 0;
+  while (!done) {
+    std::string v = p.GetString("a.b.c");
+    ASSERT_TRUE(v == "file" || v == "default") << v;
+    if (v == "file") ++seen_file;
+    (void)p.AllSettings();
+  }
+  writer.join();
+  EXPECT_EQ(p.GetString("a.b.c"), "file");
+  EXPECT_EQ(p.KVStoreMap().size(), 50u);
+}
+
+}  // namespace
+}  // namespace tavrik::config

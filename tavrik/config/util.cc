@@ -1,0 +1,335 @@
+#include "tavrik/config/util.h"
+
+#include <limits>
+
+#include "tavrik/base/unicode.h"
+#include "tavrik/config/internal/conversions.h"
+
+namespace tavrik::config {
+
+using convert::AnyMap;
+using convert::AnyValue;
+using convert::Kind;
+using convert::StringMap;
+
+KeyPath::KeyPath(std::string_view key) : key_(key) {
+  std::size_t start = 0;
+  while (true) {
+    std::size_t dot = key.find(kKeyDelim, start);
+    std::string_view segment =
+        key.substr(start, dot == std::string_view::npos ? dot : dot - start);
+    if (size_ < kInline) {
+      inline_[size_] = segment;
+    } else {
+      if (size_ == kInline) overflow_.assign(inline_.begin(), inline_.end());
+      overflow_.push_back(segment);
+    }
+    ++size_;
+    if (dot == std::string_view::npos) break;
+    start = dot + kKeyDelim.size();
+  }
+}
+
+KeyPath::KeyPath(const KeyPath& other) = default;
+KeyPath& KeyPath::operator=(const KeyPath& other) = default;
+
+std::string_view KeyPath::Prefix(std::size_t count) const {
+  if (count == 0) return key_.substr(0, 0);
+  std::string_view last = (*this)[count - 1];
+  return key_.substr(0, static_cast<std::size_t>(last.data() - key_.data()) +
+                            last.size());
+}
+
+std::string JoinPath(std::span<const std::string_view> path) {
+  std::string out;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (i > 0) out.append(kKeyDelim);
+    out.append(path[i]);
+  }
+  return out;
+}
+
+std::string FoldKey(std::string_view key) { return unicode::ToLower(key); }
+
+AnyValue searchMap(const StringMap& source,
+                   std::span<const std::string_view> path) {
+  if (path.empty()) return source;
+  // `holder` keeps a converted AnyMap alive while it is searched.
+  StringMap holder;
+  const StringMap* current = &source;
+  for (std::size_t i = 0;; ++i) {
+    const AnyValue* next = current->Find(path[i]);
+    if (next == nullptr) return {};
+    if (i + 1 == path.size()) return *next;
+    if (next->kind() == Kind::kStringMap) {
+      holder = next->as_string_map();
+    } else if (next->kind() == Kind::kAnyMap) {
+      holder = internal::ToStringMap(*next);
+    } else {
+      return {};
+    }
+    current = &holder;
+  }
+}
+
+namespace {
+
+// The segments joined with ".", as a view when they lie one after another in
+// one text (as the segments of a KeyPath do).
+std::string_view JoinedView(std::span<const std::string_view> path,
+                            std::string& buffer) {
+  bool contiguous = true;
+  for (std::size_t i = 1; i < path.size() && contiguous; ++i) {
+    const char* end = path[i - 1].data() + path[i - 1].size();
+    contiguous = path[i].data() == end + 1 && *end == '.';
+  }
+  if (contiguous) {
+    const char* begin = path.front().data();
+    const char* end = path.back().data() + path.back().size();
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
+  }
+  buffer = JoinPath(path);
+  return buffer;
+}
+
+bool NeedsFolding(std::string_view key) {
+  for (char c : key) {
+    if ((c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+AnyValue searchMapWithPathPrefixes(const StringMap& source,
+                                   std::span<const std::string_view> path) {
+  if (path.empty()) return source;
+  std::string joined;
+  std::string folded;
+  for (std::size_t i = path.size(); i > 0; --i) {
+    std::string_view prefix = JoinedView(path.first(i), joined);
+    if (NeedsFolding(prefix)) {
+      folded = FoldKey(prefix);
+      prefix = folded;
+    }
+    const AnyValue* value = source.Find(prefix);
+    if (value == nullptr) continue;
+    if (i == path.size()) return *value;
+    AnyValue found;
+    if (value->kind() == Kind::kStringMap) {
+      found = searchMapWithPathPrefixes(value->as_string_map(),
+                                        path.subspan(i));
+    } else if (value->kind() == Kind::kAnyMap) {
+      found = searchMapWithPathPrefixes(internal::ToStringMap(*value),
+                                        path.subspan(i));
+    }
+    if (!found.is_nothing()) return found;
+  }
+  return {};
+}
+
+StringMap deepSearch(StringMap m, std::span<const std::string_view> path) {
+  for (std::string_view segment : path) {
+    AnyValue* value = m.Find(segment);
+    if (value != nullptr && value->kind() == Kind::kStringMap) {
+      m = value->as_string_map();
+      continue;
+    }
+    StringMap fresh;
+    m.Set(std::string(segment), fresh);
+    m = fresh;
+  }
+  return m;
+}
+
+StringMap copyAndInsensitiviseMap(const StringMap& m) {
+  StringMap copy;
+  for (const auto& [key, value] : m) {
+    switch (value.kind()) {
+      case Kind::kStringMap:
+        copy.Set(FoldKey(key), copyAndInsensitiviseMap(value.as_string_map()));
+        break;
+      case Kind::kAnyMap:
+        copy.Set(FoldKey(key),
+                 copyAndInsensitiviseMap(internal::ToStringMap(value)));
+        break;
+      default:
+        copy.Set(FoldKey(key), value);
+    }
+  }
+  return copy;
+}
+
+AnyValue toCaseInsensitiveValue(const AnyValue& value) {
+  switch (value.kind()) {
+    case Kind::kStringMap:
+      return copyAndInsensitiviseMap(value.as_string_map());
+    case Kind::kAnyMap:
+      return copyAndInsensitiviseMap(internal::ToStringMap(value));
+    default:
+      return value;
+  }
+}
+
+void insensitiviseMap(const StringMap& m) {
+  auto& entries = m.storage();
+  // Keys that need folding are collected first: re-inserting while iterating
+  // could visit a moved entry twice.
+  std::vector<std::string> renamed;
+  for (auto& [key, value] : entries) {
+    if (value.kind() == Kind::kStringMap) {
+      insensitiviseMap(value.as_string_map());
+    } else if (value.kind() == Kind::kAnyMap) {
+      StringMap converted = internal::ToStringMap(value);
+      insensitiviseMap(converted);
+      value = converted;
+    }
+    if (FoldKey(key) != key) renamed.push_back(key);
+  }
+  for (const std::string& key : renamed) {
+    auto node = entries.extract(key);
+    node.key() = FoldKey(key);
+    entries.insert_or_assign(std::move(node.key()), std::move(node.mapped()));
+  }
+}
+
+void flattenAndMergeMap(std::unordered_set<std::string>& keys,
+                        const StringMap& m, std::string_view prefix) {
+  std::string base(prefix);
+  if (!base.empty()) {
+    if (keys.contains(base)) return;
+    base.append(kKeyDelim);
+  }
+  for (const auto& [key, value] : m) {
+    std::string full = base + key;
+    if (value.kind() == Kind::kStringMap) {
+      flattenAndMergeMap(keys, value.as_string_map(), full);
+    } else if (value.kind() == Kind::kAnyMap) {
+      flattenAndMergeMap(keys, internal::ToStringMap(value), full);
+    } else {
+      keys.insert(FoldKey(full));
+    }
+  }
+}
+
+bool HasParentIn(const std::unordered_set<std::string>& keys,
+                 std::string_view key) {
+  KeyPath path(key);
+  std::string parent;
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    parent.assign(path.Prefix(i));
+    if (keys.contains(parent)) return true;
+  }
+  return false;
+}
+
+std::uint64_t parseSizeInBytes(std::string_view size) {
+  std::string_view text = unicode::TrimSpace(size);
+  std::uint64_t multiplier = 1;
+  if (text.size() >= 3 && (text.back() == 'b' || text.back() == 'B')) {
+    char unit = text[text.size() - 2];
+    if (unit >= 'A' && unit <= 'Z') unit = static_cast<char>(unit - 'A' + 'a');
+    switch (unit) {
+      case 'k':
+        multiplier = std::uint64_t{1} << 10;
+        break;
+      case 'm':
+        multiplier = std::uint64_t{1} << 20;
+        break;
+      case 'g':
+        multiplier = std::uint64_t{1} << 30;
+        break;
+      default:
+        break;
+    }
+    text.remove_suffix(multiplier == 1 ? 1 : 2);
+    text = unicode::TrimSpace(text);
+  }
+  std::int64_t number = internal::ToInt(AnyValue(text));
+  if (number < 0) number = 0;
+  auto count = static_cast<std::uint64_t>(number);
+  if (count > 1 && multiplier > 1 &&
+      count > std::numeric_limits<std::uint64_t>::max() / multiplier) {
+    return 0;
+  }
+  return count * multiplier;
+}
+
+std::vector<std::string> readAsCSV(std::string_view text) {
+  std::vector<std::string> fields;
+  if (text.empty()) return fields;
+  // Only the first record counts: it ends at the first line end outside
+  // quotes. Empty lines before it are skipped.
+  std::size_t i = 0;
+  while (i < text.size() &&
+         (text[i] == '\n' || text.substr(i).starts_with("\r\n"))) {
+    i += text[i] == '\n' ? 1 : 2;
+  }
+  if (i >= text.size()) return fields;
+  while (true) {
+    std::string field;
+    if (i < text.size() && text[i] == '"') {
+      ++i;
+      while (true) {
+        if (i >= text.size()) return {};  // unterminated quoted field
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            field.push_back('"');
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field.push_back(text[i++]);
+      }
+      if (i < text.size() && text[i] != ',' && text[i] != '\n' &&
+          text[i] != '\r') {
+        return {};  // text after the closing quote
+      }
+    } else {
+      while (i < text.size() && text[i] != ',' && text[i] != '\n' &&
+             !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+        if (text[i] == '"') return {};  // a bare quote inside a field
+        field.push_back(text[i++]);
+      }
+    }
+    fields.push_back(std::move(field));
+    if (i >= text.size() || text[i] != ',') break;
+    ++i;
+  }
+  return fields;
+}
+
+std::string Replacer::Replace(std::string_view text) const {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (true) {
+    bool matched = false;
+    for (const auto& [from, to] : pairs_) {
+      if (text.substr(i).starts_with(from)) {
+        out.append(to);
+        if (from.empty()) {
+          if (i < text.size()) out.push_back(text[i]);
+          ++i;
+        } else {
+          i += from.size();
+        }
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) {
+      if (i >= text.size()) break;
+      out.push_back(text[i++]);
+    } else if (i > text.size()) {
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace tavrik::config

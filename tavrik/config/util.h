@@ -1,0 +1,153 @@
+// Key paths, nested-map helpers and case folding of settings maps, shared by
+// the registry, the file readers and the remote watchers.
+//
+// A key is a path of segments joined by "."; nested settings are StringMaps.
+// Every map written into a registry has lower-case keys at every level.
+#ifndef TAVRIK_CONFIG_UTIL_H_
+#define TAVRIK_CONFIG_UTIL_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "tavrik/convert/any_value.h"
+
+namespace tavrik::config {
+
+// The delimiter of key paths.
+inline constexpr std::string_view kKeyDelim = ".";
+
+// The segments of a key: views into the key text, which must outlive this.
+// "a.b.c" has three segments, "" one empty segment, "a..b" an empty middle
+// one. Up to eight segments are held without allocating.
+class KeyPath {
+ public:
+  explicit KeyPath(std::string_view key);
+  KeyPath(const KeyPath& other);
+  KeyPath& operator=(const KeyPath& other);
+
+  std::string_view key() const { return key_; }
+  std::size_t size() const { return size_; }
+  bool nested() const { return size_ > 1; }
+  std::string_view operator[](std::size_t i) const { return segments()[i]; }
+  std::span<const std::string_view> segments() const {
+    return {size_ <= kInline ? inline_.data() : overflow_.data(), size_};
+  }
+  // The first `count` segments joined with ".": a prefix of key().
+  std::string_view Prefix(std::size_t count) const;
+
+ private:
+  static constexpr std::size_t kInline = 8;
+  std::string_view key_;
+  std::size_t size_ = 0;
+  std::array<std::string_view, kInline> inline_;
+  std::vector<std::string_view> overflow_;
+};
+
+// The segments of `path` joined with ".".
+std::string JoinPath(std::span<const std::string_view> path);
+
+// Unicode lower-casing of a key.
+std::string FoldKey(std::string_view key);
+
+// The value stored under `path` in `source`, or nothing. Segments are matched
+// exactly; an AnyMap met on the way is converted with ToStringMap and searched
+// the same way; a plain value before the last segment gives nothing. No
+// segments: the map itself.
+convert::AnyValue searchMap(const convert::StringMap& source,
+                            std::span<const std::string_view> path);
+
+// searchMap for maps whose keys may themselves contain ".": the joined,
+// lower-cased prefixes of `path` are tried longest first, and a map found
+// under a shorter prefix is searched for the rest the same way. With
+// {"a.b": 1, "a": {"b": 2}} the path a, b gives 1.
+convert::AnyValue searchMapWithPathPrefixes(
+    const convert::StringMap& source, std::span<const std::string_view> path);
+
+// Walks `path` from `m`, creating an empty StringMap for every missing
+// segment and replacing every value that is not a StringMap (AnyMaps too) by
+// one; returns the innermost map.
+convert::StringMap deepSearch(convert::StringMap m,
+                              std::span<const std::string_view> path);
+
+// A new map with every key lower-cased, recursively through StringMaps and
+// AnyMaps (converted with ToStringMap); `m` is not modified.
+convert::StringMap copyAndInsensitiviseMap(const convert::StringMap& m);
+
+// A map value is replaced by its copyAndInsensitiviseMap (an AnyMap is first
+// converted with ToStringMap); every other value is returned unchanged.
+convert::AnyValue toCaseInsensitiveValue(const convert::AnyValue& value);
+
+// Lower-cases every key of `m` in place, recursively; nested AnyMaps are
+// converted to StringMaps on the way. Maps inside lists are left alone. When
+// two keys differ only in case one value survives.
+void insensitiviseMap(const convert::StringMap& m);
+
+// Adds the lower-cased dotted names of the leaves of `m` (values that are not
+// maps, nothing included) to `keys`, below `prefix`. A non-empty prefix that
+// is already a member hides its whole subtree.
+void flattenAndMergeMap(std::unordered_set<std::string>& keys,
+                        const convert::StringMap& m, std::string_view prefix);
+
+// Adds each lower-cased key of `flat` unless one of its parent paths is
+// already a member.
+template <typename Range>
+void mergeFlatMap(std::unordered_set<std::string>& keys, const Range& flat);
+
+// True when a parent path of `key` (shortest first) is a member of `keys`.
+bool HasParentIn(const std::unordered_set<std::string>& keys,
+                 std::string_view key);
+
+// "1KB", " 5 mb ", "10b": a byte count with an optional k/m/g multiplier
+// before a final "b" or "B". Numbers read as ToInt reads them (base prefixes
+// included); unreadable or negative numbers and overflowing products give 0.
+std::uint64_t parseSizeInBytes(std::string_view size);
+
+// The first record of `text` read as comma-separated values (fields may be
+// double-quoted, "" standing for one quote inside them). An empty text or a
+// malformed record gives an empty list.
+std::vector<std::string> readAsCSV(std::string_view text);
+
+// An ordered list of substring replacements. At each position of the text
+// the first pair (in list order) whose old text matches there is applied and
+// scanning resumes after the matched text, so replaced text is never scanned
+// again. An empty old text matches at every position.
+//
+//   Replacer r({{".", "_"}, {"-", "_"}});
+//   r.Replace("db.host-name");  // "db_host_name"
+class Replacer {
+ public:
+  Replacer() = default;
+  explicit Replacer(std::vector<std::pair<std::string, std::string>> pairs)
+      : pairs_(std::move(pairs)) {}
+  Replacer(std::initializer_list<std::pair<std::string, std::string>> pairs)
+      : pairs_(pairs) {}
+
+  std::string Replace(std::string_view text) const;
+  const std::vector<std::pair<std::string, std::string>>& pairs() const {
+    return pairs_;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> pairs_;
+};
+
+template <typename Range>
+void mergeFlatMap(std::unordered_set<std::string>& keys, const Range& flat) {
+  for (const auto& entry : flat) {
+    const std::string& key = entry.first;
+    if (HasParentIn(keys, key)) continue;
+    keys.insert(FoldKey(key));
+  }
+}
+
+}  // namespace tavrik::config
+
+#endif  // TAVRIK_CONFIG_UTIL_H_

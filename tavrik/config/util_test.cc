@@ -1,0 +1,284 @@
+#include "tavrik/config/util.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tavrik/convert/format.h"
+
+namespace tavrik::config {
+namespace {
+
+using convert::AnyMap;
+using convert::AnyValue;
+using convert::GoSyntax;
+using convert::Kind;
+using convert::StringMap;
+using convert::ValueList;
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+
+std::vector<std::string> Segments(const KeyPath& path) {
+  return {path.segments().begin(), path.segments().end()};
+}
+
+TEST(KeyPathTest, SplitsAtEveryDelimiter) {
+  struct Case {
+    std::string key;
+    std::vector<std::string> segments;
+  };
+  const Case kCases[] = {
+      {"a.b.c", {"a", "b", "c"}},
+      {"", {""}},
+      {"a..b", {"a", "", "b"}},
+      {".a.", {"", "a", ""}},
+      {"a.b.c.d.e.f.g.h.i.j", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.key);
+    KeyPath path(c.key);
+    EXPECT_EQ(Segments(path), c.segments);
+    EXPECT_EQ(path.nested(), c.segments.size() > 1);
+    for (std::size_t i = 1; i <= path.size(); ++i) {
+      std::vector<std::string_view> first(c.segments.begin(),
+                                          c.segments.begin() + i);
+      EXPECT_EQ(path.Prefix(i), JoinPath(first));
+    }
+  }
+}
+
+TEST(KeyPathTest, CopiesKeepTheirOwnSegments) {
+  std::string key = "a.b.c.d.e.f.g.h.i.j.k";
+  KeyPath original(key);
+  KeyPath copy = original;
+  KeyPath assigned("x");
+  assigned = original;
+  EXPECT_EQ(Segments(copy), Segments(original));
+  EXPECT_EQ(Segments(assigned), Segments(original));
+  KeyPath small("p.q");
+  KeyPath small_copy = small;
+  EXPECT_THAT(Segments(small_copy), ElementsAre("p", "q"));
+}
+
+TEST(SearchMapTest, FollowsNestedMapsExactly) {
+  AnyMap inner_any{{AnyValue("c"), AnyValue(3)}};
+  StringMap source{{"a", StringMap{{"b", 1}}},
+                   {"x", AnyValue(inner_any)},
+                   {"p", 5},
+                   {"Up", 6}};
+  struct Case {
+    std::string key;
+    std::string want;  // %#v of the result
+  };
+  const Case kCases[] = {
+      {"a.b", "1"},
+      {"x.c", "3"},    // through an AnyMap
+      {"p.q", "<nil>"},  // a plain value before the last segment
+      {"a.z", "<nil>"},
+      {"up", "<nil>"},   // no folding
+      {"Up", "6"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.key);
+    KeyPath path(c.key);
+    EXPECT_EQ(GoSyntax(searchMap(source, path.segments())), c.want);
+  }
+  AnyValue whole = searchMap(source, {});
+  ASSERT_EQ(whole.kind(), Kind::kStringMap);
+  EXPECT_TRUE(whole.as_string_map() == source);
+}
+
+TEST(SearchMapWithPathPrefixesTest, TriesLongestPrefixFirst) {
+  StringMap source{
+      {"a.b", 1},
+      {"a", StringMap{{"b", 2}, {"c", 3}}},
+      {"m", StringMap{{"n.o", 4}}},
+      {"s.t", 7},                                  // plain: no path below
+      {"s", StringMap{{"t", StringMap{{"u", 8}}}}},
+  };
+  struct Case {
+    std::string key;
+    std::string want;
+  };
+  const Case kCases[] = {
+      {"a.b", "1"},  {"a.c", "3"},   {"m.n.o", "4"},
+      {"s.t.u", "8"}, {"a.b.x", "<nil>"}, {"q", "<nil>"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.key);
+    KeyPath path(c.key);
+    EXPECT_EQ(GoSyntax(searchMapWithPathPrefixes(source, path.segments())),
+              c.want);
+  }
+  // Segments that do not lie in one text are joined, and prefixes folded.
+  std::vector<std::string_view> loose = {"A", "B"};
+  EXPECT_EQ(GoSyntax(searchMapWithPathPrefixes(source, loose)), "1");
+}
+
+TEST(DeepSearchTest, CreatesAndReplacesIntermediateMaps) {
+  StringMap existing{{"k", 1}};
+  StringMap root{{"keep", existing},
+                 {"plain", 5},
+                 {"any", AnyMap{{AnyValue("z"), AnyValue(1)}}}};
+  const std::vector<std::string_view> kPaths[] = {
+      {"keep"}, {"plain", "x"}, {"any"}, {"new", "deeper"}};
+  for (const auto& path : kPaths) deepSearch(root, path).Set("leaf", true);
+
+  EXPECT_TRUE(root.Find("keep")->as_string_map() == existing);
+  EXPECT_EQ(GoSyntax(root),
+            "map[string]interface {}{\"any\":map[string]interface "
+            "{}{\"leaf\":true}, \"keep\":map[string]interface {}{\"k\":1, "
+            "\"leaf\":true}, \"new\":map[string]interface "
+            "{}{\"deeper\":map[string]interface {}{\"leaf\":true}}, "
+            "\"plain\":map[string]interface {}{\"x\":map[string]interface "
+            "{}{\"leaf\":true}}}");
+}
+
+TEST(CaseFoldingTest, CopyLowerCasesEveryNestedMapButNotLists) {
+  StringMap in_list{{"KeepMe", 1}};
+  StringMap original{
+      {"Outer", StringMap{{"Inner", 1}}},
+      {"Any", AnyMap{{AnyValue("Key"), AnyMap{{AnyValue("Deep"), AnyValue(2)}}}}},
+      {"List", ValueList{AnyValue(in_list)}},
+      {"ÄÖ", 3},
+  };
+  StringMap copy = copyAndInsensitiviseMap(original);
+  EXPECT_EQ(GoSyntax(copy),
+            "map[string]interface {}{\"any\":map[string]interface "
+            "{}{\"key\":map[string]interface {}{\"deep\":2}}, "
+            "\"list\":[]interface {}{map[string]interface {}{\"KeepMe\":1}}, "
+            "\"outer\":map[string]interface {}{\"inner\":1}, \"äö\":3}");
+  // The argument is untouched.
+  EXPECT_TRUE(original.Contains("Outer"));
+  EXPECT_TRUE(original.Find("Outer")->as_string_map().Contains("Inner"));
+
+  AnyValue folded = toCaseInsensitiveValue(
+      AnyMap{{AnyValue("A"), AnyValue(1)}});
+  ASSERT_EQ(folded.kind(), Kind::kStringMap);
+  EXPECT_TRUE(folded.as_string_map().Contains("a"));
+  AnyValue list = ValueList{AnyValue(in_list)};
+  EXPECT_TRUE(toCaseInsensitiveValue(list) == list);  // the same list
+}
+
+TEST(CaseFoldingTest, InsensitiviseMapFoldsInPlace) {
+  StringMap nested{{"B", 1}};
+  StringMap in_list{{"KeepMe", 1}};
+  StringMap m{{"A", nested},
+              {"Any", AnyMap{{AnyValue("X"), AnyMap{{AnyValue("Y"), AnyValue(2)}}}}},
+              {"L", ValueList{AnyValue(in_list)}},
+              {"same", 3}};
+  insensitiviseMap(m);
+  EXPECT_EQ(GoSyntax(m),
+            "map[string]interface {}{\"a\":map[string]interface {}{\"b\":1}, "
+            "\"any\":map[string]interface {}{\"x\":map[string]interface "
+            "{}{\"y\":2}}, \"l\":[]interface {}{map[string]interface "
+            "{}{\"KeepMe\":1}}, \"same\":3}");
+  // Nested maps are folded in place, not replaced.
+  EXPECT_TRUE(m.Find("a")->as_string_map() == nested);
+  EXPECT_TRUE(nested.Contains("b"));
+}
+
+TEST(AllKeysHelpersTest, HigherPlainValuesHideLowerSubtrees) {
+  std::unordered_set<std::string> keys;
+  flattenAndMergeMap(keys, StringMap{{"a", 1}, {"B", StringMap{{"C", AnyValue()}}}}, "");
+  EXPECT_THAT(keys, UnorderedElementsAre("a", "b.c"));
+
+  // "a" is a member: the lower source's subtree below it is hidden.
+  flattenAndMergeMap(keys,
+                     StringMap{{"a", StringMap{{"x", 1}}},
+                               {"b", StringMap{{"d", 2}}},
+                               {"e", AnyMap{{AnyValue("f"), AnyValue(3)}}}},
+                     "");
+  EXPECT_THAT(keys, UnorderedElementsAre("a", "b.c", "b.d", "e.f"));
+
+  std::map<std::string, int> flat{{"a.z", 0}, {"b.c.q", 0}, {"g.h", 0}};
+  mergeFlatMap(keys, flat);
+  EXPECT_THAT(keys, UnorderedElementsAre("a", "b.c", "b.d", "e.f", "g.h"));
+}
+
+TEST(ParseSizeInBytesTest, Table) {
+  struct Case {
+    std::string text;
+    std::uint64_t want;
+  };
+  const Case kCases[] = {
+      {"1KB", 1024},
+      {" 5 mb ", 5242880},
+      {"1GB", 1073741824},
+      {"10b", 10},
+      {"5b", 0},  // two bytes: "5b" is read as a number
+      {"-3MB", 0},
+      {"0x10kb", 16384},
+      {"010kb", 8192},
+      {"1 kB", 1024},
+      {"42", 42},
+      {"", 0},
+      {"kb", 0},
+      {"x kb", 0},
+      {"17179869184 GB", 0},  // 2^34 * 2^30 overflows
+      {"17179869183 GB", 18446744072635809792u},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parseSizeInBytes(c.text), c.want);
+  }
+}
+
+TEST(ReadAsCSVTest, FirstRecordOnly) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> want;
+  };
+  const Case kCases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a,b", {"a", "b"}},
+      {"a,,b,", {"a", "", "b", ""}},
+      {"\"a,b\",c", {"a,b", "c"}},
+      {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+      {"\"multi\nline\",x", {"multi\nline", "x"}},
+      {"a,b\nc,d", {"a", "b"}},
+      {"\n\na,b", {"a", "b"}},
+      {" a , b ", {" a ", " b "}},
+      {"\"open", {}},       // unterminated quote
+      {"a\"b", {}},         // bare quote
+      {"\"a\"b", {}},       // text after the closing quote
+      {"\n", {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(readAsCSV(c.text), c.want);
+  }
+}
+
+TEST(ReplacerTest, AppliesPairsInOrderWithoutRescanning) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::string in;
+    std::string want;
+  };
+  const Case kCases[] = {
+      {{{".", "_"}}, "db.host.name", "db_host_name"},
+      {{{".", "_"}, {"-", "_"}}, "a-b.c", "a_b_c"},
+      // Replaced text is not scanned again.
+      {{{"a", "aa"}}, "aba", "aabaa"},
+      {{{"ab", "b"}, {"b", "c"}}, "aab", "ab"},
+      // At one position the first pair in list order wins.
+      {{{"a", "1"}, {"ab", "2"}}, "ab", "1b"},
+      {{{"ab", "2"}, {"a", "1"}}, "ab", "2"},
+      {{{"", "-"}}, "ab", "-a-b-"},
+      {{}, "same", "same"},
+      {{{"x", "y"}}, "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(Replacer(c.pairs).Replace(c.in), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace tavrik::config
