@@ -1,0 +1,97 @@
+// Properties files: an ordered document of key/value texts with the comments
+// that precede each key, "${name}" references between values, and the
+// codec that turns a document into a nested settings map.
+#ifndef TAVRIK_FORMATS_PROPERTIES_H_
+#define TAVRIK_FORMATS_PROPERTIES_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tavrik/base/error.h"
+#include "tavrik/base/result.h"
+#include "tavrik/convert/any_value.h"
+#include "tavrik/formats/codec.h"
+
+namespace tavrik::formats {
+
+// A properties document. Keys keep the order in which they first appeared;
+// values are stored as written and expanded on reading: each reference
+// prefix + name + postfix is replaced by the expanded value of key `name`,
+// or, when the document has no such key, by the environment variable `name`
+// (empty when unset).
+class Properties {
+ public:
+  // An empty document with the reference markers, normally "${" and "}".
+  explicit Properties(std::string prefix = "${", std::string postfix = "}");
+
+  // Reads `text` (UTF-8): "#" and "!" comment lines, "=", ":" or white space
+  // between key and value, lines continued by a final backslash, the escapes
+  // \t \n \f \r \uXXXX and backslash before any other character. Keys are
+  // added to those present (a repeated key keeps its place and takes the new
+  // value). A malformed \u escape and a malformed or circular reference are
+  // ParseErrors; the document is then unchanged.
+  [[nodiscard]] Error Load(std::string_view text);
+
+  // The keys in document order.
+  const std::vector<std::string>& Keys() const { return keys_; }
+  std::size_t size() const { return keys_.size(); }
+
+  // The expanded value, or nullopt when the key is absent.
+  std::optional<std::string> Get(std::string_view key) const;
+  // The value as written, references unexpanded.
+  std::optional<std::string> GetRaw(std::string_view key) const;
+  // The comments read before the key (without the comment character and the
+  // white space after it); empty when there are none.
+  const std::vector<std::string>& Comments(std::string_view key) const;
+
+  // Sets a value; a new key goes to the end. An empty key is ignored. A value
+  // whose references are malformed or circular is refused with an error and
+  // the document is unchanged.
+  [[nodiscard]] Error Set(std::string_view key, std::string_view value);
+
+  // The document as text: for each key, its comments (after a blank line
+  // unless first) as `comment_prefix` + text, then "key = value". Tab, line
+  // feed, form feed, carriage return and backslash are escaped in keys and
+  // values; space, colon and "=" in keys, "#" and "!" at the start of a key
+  // and white space at the start of a value are escaped too, so that the
+  // text reads back as the same document.
+  std::string Write(std::string_view comment_prefix = "#") const;
+
+  // Expands the references in `text` against this document.
+  [[nodiscard]] Result<std::string> Expand(std::string_view text) const;
+
+ private:
+  struct Entry {
+    std::string value;
+    std::vector<std::string> comments;
+    int line = 0;
+  };
+  using Memo = std::unordered_map<std::string, std::string>;
+
+  [[nodiscard]] Error ExpandInto(std::string_view text, std::vector<std::string>& stack,
+                                 Memo* memo, std::string& out) const;
+  [[nodiscard]] Error CheckAll(int* bad_line) const;
+  void Put(std::string key, std::string value, std::vector<std::string> comments, int line);
+
+  std::string prefix_;
+  std::string postfix_;
+  std::vector<std::string> keys_;
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+// Stores each key's expanded value into `into`, in document order: the key is
+// split at ".", intermediate StringMaps are made (replacing any other value)
+// and the last segment is lower-cased.
+void PropertiesToSettings(const Properties& document, convert::StringMap& into);
+
+// The "properties" codec: Decode loads a document and applies
+// PropertiesToSettings; Encode writes every leaf of the settings, in key
+// order, under its dotted key with its text form (lists and nothing as "").
+const Codec& PropertiesCodec();
+
+}  // namespace tavrik::formats
+
+#endif  // TAVRIK_FORMATS_PROPERTIES_H_
