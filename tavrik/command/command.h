@@ -308,9 +308,9 @@ class Command {
   UsageFuncType UsageFunc() const;
   HelpFuncType HelpFunc() const;
   FlagErrorFuncType FlagErrorFunc() const;
-  std::string UsageTemplate() const;
-  std::string HelpTemplate() const;
-  std::string VersionTemplate() const;
+  const std::string& UsageTemplate() const;
+  const std::string& HelpTemplate() const;
+  const std::string& VersionTemplate() const;
   // Prints the usage text through UsageFunc.
   [[nodiscard]] Error Usage();
   // Prints the help text through HelpFunc; never fails.

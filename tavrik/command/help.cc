@@ -132,22 +132,25 @@ Command::FlagErrorFuncType Command::FlagErrorFunc() const {
   return [](Command&, Error err) { return err; };
 }
 
-std::string Command::UsageTemplate() const {
+const std::string& Command::UsageTemplate() const {
   if (!usageTemplate_.empty()) return usageTemplate_;
   if (parent_ != nullptr) return parent_->UsageTemplate();
-  return std::string(kDefaultUsageTemplate);
+  static const auto* kDefault = new std::string(kDefaultUsageTemplate);
+  return *kDefault;
 }
 
-std::string Command::HelpTemplate() const {
+const std::string& Command::HelpTemplate() const {
   if (!helpTemplate_.empty()) return helpTemplate_;
   if (parent_ != nullptr) return parent_->HelpTemplate();
-  return std::string(kDefaultHelpTemplate);
+  static const auto* kDefault = new std::string(kDefaultHelpTemplate);
+  return *kDefault;
 }
 
-std::string Command::VersionTemplate() const {
+const std::string& Command::VersionTemplate() const {
   if (!versionTemplate_.empty()) return versionTemplate_;
   if (parent_ != nullptr) return parent_->VersionTemplate();
-  return std::string(kDefaultVersionTemplate);
+  static const auto* kDefault = new std::string(kDefaultVersionTemplate);
+  return *kDefault;
 }
 
 Error Command::Usage() { return UsageFunc()(*this); }
