@@ -160,7 +160,9 @@ class Builder {
       if (!unicode::ValidUtf8(key)) return Fail(Join(path, key), "key is not valid UTF-8");
       TomlValue element;
       if (Error err = Convert(value, Join(path, key), depth + 1, element)) return err;
-      std::visit([&](auto&& x) { table.insert_or_assign(key, std::move(x)); }, std::move(element));
+      // Structured bindings cannot be captured by clang 14's lambdas.
+      const std::string& name = key;
+      std::visit([&](auto&& x) { table.insert_or_assign(name, std::move(x)); }, std::move(element));
     }
     return {};
   }
