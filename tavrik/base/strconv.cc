@@ -444,6 +444,86 @@ Result<double> ParseFloat(std::string_view s, int bitSize) {
   return neg ? -value : value;
 }
 
+namespace {
+
+bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
+bool IsHexDigit(char c) {
+  return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f');
+}
+
+// True when `body` (without sign) is digits of the base its prefix names.
+bool PrefixedDigitsOk(std::string_view body) {
+  if (body.empty()) return false;
+  bool (*digit_ok)(char) = IsDigit;
+  if (body.size() >= 2 && body[0] == '0' && Lower(body[1]) == 'x') {
+    body.remove_prefix(2);
+    if (body.empty()) return false;
+    digit_ok = IsHexDigit;
+  } else if (body[0] == '0') {
+    digit_ok = IsOctalDigit;
+  }
+  for (char c : body) {
+    if (!digit_ok(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<std::int64_t> ParsePrefixedInt(std::string_view s, int bitSize) {
+  std::string_view body = s;
+  if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+    body.remove_prefix(1);
+  }
+  if (!PrefixedDigitsOk(body)) return {0, SyntaxError("ParseInt", s)};
+  return ParseInt(s, 0, bitSize);
+}
+
+Result<std::uint64_t> ParsePrefixedUint(std::string_view s, int bitSize) {
+  if (!PrefixedDigitsOk(s)) return {0, SyntaxError("ParseUint", s)};
+  return ParseUint(s, 0, bitSize);
+}
+
+Result<double> ParseDecimalFloat(std::string_view s, int bitSize) {
+  std::string_view body = s;
+  const bool signed_text = !body.empty() && (body[0] == '+' || body[0] == '-');
+  if (signed_text) body.remove_prefix(1);
+  auto equal_fold = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (Lower(a[i]) != b[i]) return false;
+    }
+    return true;
+  };
+  bool ok;
+  if (equal_fold(body, "nan")) {
+    ok = !signed_text;
+  } else if (equal_fold(body, "inf") || equal_fold(body, "infinity")) {
+    ok = true;
+  } else {
+    std::size_t i = 0;
+    auto skip_digits = [&] {
+      const std::size_t start = i;
+      while (i < body.size() && IsDigit(body[i])) ++i;
+      return i - start;
+    };
+    std::size_t digits = skip_digits();
+    if (i < body.size() && body[i] == '.') {
+      ++i;
+      digits += skip_digits();
+    }
+    ok = digits > 0;
+    if (ok && i < body.size() && Lower(body[i]) == 'e') {
+      ++i;
+      if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+      ok = skip_digits() > 0;
+    }
+    ok = ok && i == body.size();
+  }
+  if (!ok) return {0, SyntaxError("ParseFloat", s)};
+  return ParseFloat(s, bitSize);
+}
+
 void AppendFloat(std::string& out, double v, char fmt, int prec, int bitSize) {
   if (AppendSpecial(out, v)) return;
   if (bitSize == 32) v = static_cast<float>(v);

@@ -48,12 +48,30 @@ struct NumError : ErrorKind {
 [[nodiscard]] Result<std::uint64_t> ParseUint(std::string_view s, int base,
                                               int bitSize);
 
+// Reads an integer whose base comes from a C-style prefix, as command-line
+// flags take them: "0x"/"0X" hexadecimal, a leading "0" followed by more
+// digits octal, otherwise decimal; no underscores, no "0b"/"0o" prefixes.
+// Signed texts may carry one "+" or "-", unsigned ones no sign. Errors,
+// bounds and `bitSize` as for ParseInt and ParseUint ("08" and "0x" are
+// syntax errors, "300" at 8 bits returns 127 with a range error).
+[[nodiscard]] Result<std::int64_t> ParsePrefixedInt(std::string_view s,
+                                                    int bitSize);
+[[nodiscard]] Result<std::uint64_t> ParsePrefixedUint(std::string_view s,
+                                                      int bitSize);
+
 // Reads a decimal or hexadecimal ("0x1.8p3") floating-point text, or "inf",
 // "infinity", "nan" in any letter case, optionally signed. With bitSize 32 the
 // value is rounded to the nearest float32. A text beyond the range returns
 // +Inf or -Inf with a range error; a tiny value becomes 0 (or a subnormal)
 // without error.
 [[nodiscard]] Result<double> ParseFloat(std::string_view s, int bitSize);
+
+// ParseFloat restricted to decimal texts: an optional sign, digits with an
+// optional point (at least one digit), an optional exponent "e"/"E" with an
+// optional sign and digits; or "inf"/"infinity" in any letter case with an
+// optional sign, or "nan" in any letter case without one. Hexadecimal
+// mantissas and underscores are syntax errors.
+[[nodiscard]] Result<double> ParseDecimalFloat(std::string_view s, int bitSize);
 
 // Formats `v` as Go's strconv.FormatFloat does: fmt 'e' (d.ddde+dd), 'f'
 // (ddd.ddd) or 'g' (%e for large or small exponents, %f otherwise); prec is

@@ -120,6 +120,118 @@ TEST(ParseUintTest, Table) {
   }
 }
 
+// The flag readers: C-style prefixes only, errors and bounds of ParseInt.
+TEST(ParsePrefixedIntTest, Table) {
+  struct Case {
+    const char* in;
+    int bits;
+    std::int64_t want;
+    const char* err;  // empty: no error
+  };
+  const Case kCases[] = {
+      {"0", 64, 0, ""},
+      {"+7", 64, 7, ""},
+      {"-0x10", 64, -16, ""},
+      {"0X1f", 64, 31, ""},
+      {"010", 64, 8, ""},
+      {"-9223372036854775808", 64, INT64_MIN, ""},
+      {"127", 8, 127, ""},
+      {"300", 8, 127, "strconv.ParseInt: parsing \"300\": value out of range"},
+      {"-129", 8, -128,
+       "strconv.ParseInt: parsing \"-129\": value out of range"},
+      {"0x8000", 16, 32767,
+       "strconv.ParseInt: parsing \"0x8000\": value out of range"},
+      {"08", 64, 0, "strconv.ParseInt: parsing \"08\": invalid syntax"},
+      {"0x", 64, 0, "strconv.ParseInt: parsing \"0x\": invalid syntax"},
+      {"-", 64, 0, "strconv.ParseInt: parsing \"-\": invalid syntax"},
+      {"", 64, 0, "strconv.ParseInt: parsing \"\": invalid syntax"},
+      {"0b101", 64, 0, "strconv.ParseInt: parsing \"0b101\": invalid syntax"},
+      {"0o17", 64, 0, "strconv.ParseInt: parsing \"0o17\": invalid syntax"},
+      {"1_000", 64, 0, "strconv.ParseInt: parsing \"1_000\": invalid syntax"},
+      {"+-1", 64, 0, "strconv.ParseInt: parsing \"+-1\": invalid syntax"},
+      {"abc", 8, 0, "strconv.ParseInt: parsing \"abc\": invalid syntax"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.in);
+    auto [v, err] = ParsePrefixedInt(c.in, c.bits);
+    EXPECT_EQ(v, c.want);
+    EXPECT_EQ(err.Message(), c.err);
+  }
+}
+
+TEST(ParsePrefixedUintTest, Table) {
+  struct Case {
+    const char* in;
+    int bits;
+    std::uint64_t want;
+    const char* err;
+  };
+  const Case kCases[] = {
+      {"0x1F", 64, 31, ""},
+      {"017", 64, 15, ""},
+      {"18446744073709551615", 64, UINT64_MAX, ""},
+      {"256", 8, 255, "strconv.ParseUint: parsing \"256\": value out of range"},
+      {"18446744073709551616", 64, UINT64_MAX,
+       "strconv.ParseUint: parsing \"18446744073709551616\": value out of "
+       "range"},
+      {"-1", 64, 0, "strconv.ParseUint: parsing \"-1\": invalid syntax"},
+      {"+7", 64, 0, "strconv.ParseUint: parsing \"+7\": invalid syntax"},
+      {"0xg", 64, 0, "strconv.ParseUint: parsing \"0xg\": invalid syntax"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.in);
+    auto [v, err] = ParsePrefixedUint(c.in, c.bits);
+    EXPECT_EQ(v, c.want);
+    EXPECT_EQ(err.Message(), c.err);
+  }
+}
+
+TEST(ParseDecimalFloatTest, AcceptsOnlyDecimalTexts) {
+  const double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* in;
+    int bits;
+    double want;
+    bool ok;
+  };
+  const Case kCases[] = {
+      {"1e3", 64, 1000, true},
+      {"-.5", 64, -0.5, true},
+      {"5.", 64, 5, true},
+      {"1E+2", 64, 100, true},
+      {"-Infinity", 64, -kInf, true},
+      {"+inf", 64, kInf, true},
+      {"1e400", 64, kInf, false},
+      {"-1e39", 32, -kInf, false},
+      {"0x1p3", 64, 0, false},
+      {"1_0", 64, 0, false},
+      {".", 64, 0, false},
+      {"1e", 64, 0, false},
+      {"1e+", 64, 0, false},
+      {"e5", 64, 0, false},
+      {"+nan", 64, 0, false},
+      {"1.5x", 64, 0, false},
+      {"", 64, 0, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.in);
+    auto [v, err] = ParseDecimalFloat(c.in, c.bits);
+    EXPECT_EQ(v, c.want);
+    EXPECT_EQ(!err, c.ok);
+    if (err) {
+      const bool range = std::isinf(c.want);
+      EXPECT_EQ(err.Message(),
+                std::string("strconv.ParseFloat: parsing ") + "\"" + c.in +
+                    "\": " + (range ? "value out of range" : "invalid syntax"));
+    }
+  }
+  auto [nan, err] = ParseDecimalFloat("NaN", 64);
+  EXPECT_TRUE(std::isnan(nan));
+  EXPECT_FALSE(err);
+  // Rounded to the nearest float32.
+  EXPECT_EQ(ParseDecimalFloat("0.1", 32).value, static_cast<double>(0.1f));
+}
+
 TEST(ParseFloatTest, Table) {
   const double kInf = std::numeric_limits<double>::infinity();
   struct Case {

@@ -1,0 +1,55 @@
+// One-record comma-separated values: reading the first record of a text and
+// writing one record, in the RFC 4180 style that list-valued flags use.
+#ifndef TAVRIK_BASE_CSV_H_
+#define TAVRIK_BASE_CSV_H_
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavrik/base/error.h"
+#include "tavrik/base/result.h"
+
+namespace tavrik {
+
+// The reason of a CSVParseError for a double quote inside an unquoted field.
+const Error& ErrBareQuote();  // "bare \" in non-quoted field"
+// The reason for a quoted field that is not closed, or whose closing quote is
+// followed by something other than a comma or a line end.
+const Error& ErrQuote();  // "extraneous or missing \" in quoted-field"
+// Returned, by identity, when a text holds no record at all (only line
+// ends); its message is "EOF".
+const Error& ErrNoRecord();
+
+// A malformed record: where (1-based line and byte column) and why. Its
+// message reads "line 1, column 3: bare \" in non-quoted field".
+struct CSVParseError : ErrorKind {
+  int Line;
+  int Column;
+  Error Err;
+
+  CSVParseError(int line, int column, Error err)
+      : Line(line), Column(column), Err(std::move(err)) {}
+  std::string Message() const override;
+};
+
+// Reads the first record of `text`: fields separated by commas; a field that
+// begins with a double quote runs to its closing quote, may hold commas and
+// line breaks, and has each doubled quote read as one. White space around
+// fields is kept. Empty lines before the record are skipped, and everything
+// after the line break that ends it is ignored. A text without any record
+// (empty, or only line ends) gives ErrNoRecord().
+[[nodiscard]] Result<std::vector<std::string>> ReadCSVRecord(
+    std::string_view text);
+
+// Writes `fields` as one record without a closing line end. A field is
+// quoted (inner quotes doubled) when it holds a comma, a double quote, a
+// carriage return or a line feed, begins with white space, or is exactly
+// "\."; an empty field is written as nothing.
+std::string WriteCSVRecord(std::span<const std::string> fields);
+void AppendCSVRecord(std::string& out, std::span<const std::string> fields);
+
+}  // namespace tavrik
+
+#endif  // TAVRIK_BASE_CSV_H_
