@@ -155,7 +155,12 @@ TEST(CliTest, HelpWithUnknownTopic) {
   RunResult r = box.Tavrik({"help", "bogus"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Unknown help topic [`bogus`]\n" + kRootUsage);
+  // The help flag is defined only on the command that runs (here the help
+  // command), so the root's usage lists no -h.
+  std::string usage = kRootUsage;
+  const std::string help_line = "  -h, --help             help for tavrik\n";
+  usage.erase(usage.find(help_line), help_line.size());
+  EXPECT_EQ(r.err, "Unknown help topic [`bogus`]\n" + usage);
 }
 
 TEST(CliTest, MissingWorkspaceStopsBeforeAnyHelp) {

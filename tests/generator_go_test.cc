@@ -36,6 +36,8 @@ std::string FindGo() {
 TEST(GeneratorGoTest, GeneratedApplicationsVetAndBuild) {
   const std::string go = FindGo();
   if (go.empty()) GTEST_SKIP() << "no go on PATH";
+  // One build cache for both projects: the standard library is compiled once.
+  TempDir cache;
   for (bool pellan : {true, false}) {
     SCOPED_TRACE(pellan ? "with pellan" : "without pellan");
     GeneratorSandbox box;
@@ -52,19 +54,19 @@ TEST(GeneratorGoTest, GeneratedApplicationsVetAndBuild) {
         {"GOPATH", box.gopath() + ":" + TestdataDir() + "/gopath"},
         {"GO111MODULE", "off"},
         {"GOFLAGS", ""},
-        {"GOCACHE", box.root() + "/gocache"},
+        {"GOCACHE", cache.path()},
         {"CGO_ENABLED", "0"},
     };
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"vet", "./..."}, std::vector<std::string>{"build", "-o",
                                                                              box.root() + "/app", "."}}) {
-      RunResult r = Run(go, args, env, app);
+      RunResult r = e2e::Run(go, args, env, app);
       EXPECT_EQ(r.status, 0) << "go " << args[0] << ":\n" << r.out << r.err;
     }
     // The built program runs its configuration loader (when it has one)
     // before it finds that its root command has no action.
     box.dir().WriteFile("home/.app.yaml", "");
-    RunResult run = Run(box.root() + "/app", {}, env, box.root());
+    RunResult run = e2e::Run(box.root() + "/app", {}, env, box.root());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, (pellan ? "Using config file: " + box.home() + "/.app.yaml\n" : "") +
                            "app: no action\n");

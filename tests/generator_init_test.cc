@@ -136,6 +136,10 @@ TEST(GeneratorInitTest, Failures) {
        "",
        "Rel: can't make " + root + "/outside relative to "},
       {"unknown license", {"init", "-l", "mit ", "lic"}, "", "unknown license: mit "},
+      {"a path through a regular file",
+       {"init", "file/sub"},
+       "",
+       "stat " + root + "/go/src/file/sub: not a directory"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -25,8 +25,11 @@ TEST(ValidateCmdNameTest, DropsSeparatorsAndUpperCasesWhatFollows) {
       {"---x", "-X"},
       {"_-x", "_X"},
       {"", ""},
-      // Multi-byte characters pass through unchanged.
-      {"caf\u00e9-\u00e9t\u00e9", "caf\u00e9\u00e9t\u00e9"},
+      // A multi-byte character after a separator is upper-cased whole; the
+      // others, and bytes that are no valid UTF-8, pass through unchanged.
+      {"caf\u00e9-\u00e9t\u00e9", "caf\u00e9\u00c9t\u00e9"},
+      {"x-\xff\xfe", "x\xff\xfe"},
+      {"\u00e9-a", "\u00e9A"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.in);

@@ -5,6 +5,7 @@
 
 #include "tavrik/base/path.h"
 #include "tavrik/base/quote.h"
+#include "tavrik/base/unicode.h"
 #include "tavrik/generator/actions.h"
 #include "tavrik/generator/helpers.h"
 #include "tavrik/generator/root.h"
@@ -15,8 +16,23 @@ namespace {
 
 bool IsSeparator(char c) { return c == '-' || c == '_'; }
 
-char ToUpperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+// Appends the character that starts `rest` in upper case and returns how many
+// bytes it took. ASCII letters other than a to z stay as they are, and so does
+// a byte that starts no valid UTF-8 sequence.
+std::size_t AppendUpper(std::string& out, std::string_view rest) {
+  unsigned char c = static_cast<unsigned char>(rest[0]);
+  if (c < 0x80) {
+    out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A')
+                                       : static_cast<char>(c));
+    return 1;
+  }
+  unicode::DecodedRune r = unicode::DecodeRune(rest);
+  if (!r.valid) {
+    out.push_back(rest[0]);
+    return 1;
+  }
+  unicode::AppendRune(out, unicode::ToUpperRune(r.rune));
+  return static_cast<std::size_t>(r.width);
 }
 
 void addAction(Command& cmd, const std::vector<std::string>& args) {
@@ -60,10 +76,9 @@ std::string validateCmdName(std::string_view source) {
         ++i;
         continue;
       }
-      // Only ASCII letters change; other bytes, those of multi-byte
-      // characters included, are kept as they are.
-      output.push_back(ToUpperAscii(source[i + 1]));
-      i += 2;
+      // A multi-byte character is upper-cased as a whole, never byte by
+      // byte, so the name stays valid UTF-8.
+      i += 1 + AppendUpper(output, source.substr(i + 1));
     } else {
       if (!output.empty()) output.push_back(source[i]);
       ++i;

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <vector>
 
+#include "tavrik/config/files.h"
 #include "tavrik/config/pellan.h"
 #include "tavrik/generator/helpers.h"
 #include "tavrik/generator/licenses.h"
