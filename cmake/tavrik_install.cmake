@@ -35,6 +35,11 @@ function(tavrik_install_package)
 
   # pkg-config: tavrik-<name>.pc, requiring the tavrik libraries it uses.
   get_property(libs GLOBAL PROPERTY TAVRIK_INSTALLED_LIBRARIES)
+  # The prefix is found from the .pc file's own folder, so the files stay right
+  # wherever the tree is installed (cmake --install --prefix, the package).
+  file(RELATIVE_PATH pc_to_prefix /p/${CMAKE_INSTALL_LIBDIR}/pkgconfig /p)
+  string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+  set(pc_prefix "\${pcfiledir}/${pc_to_prefix}")
   foreach(name ${libs})
     get_property(deps GLOBAL PROPERTY TAVRIK_DEPS_${name})
     set(requires "")
@@ -49,7 +54,7 @@ function(tavrik_install_package)
     endif()
     set(pc ${PROJECT_BINARY_DIR}/pkgconfig/tavrik-${name}.pc)
     file(WRITE ${pc}
-"prefix=${CMAKE_INSTALL_PREFIX}
+"prefix=${pc_prefix}
 libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}
 includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}
 
