@@ -27,7 +27,8 @@ Flags:
 Use "tavrik [command] --help" for more information about a command.
 )";
 
-const std::string kRootHelp = R"(Tavrik is a CLI library for Go that empowers applications.
+const std::string kRootHelp =
+    R"(Tavrik is a CLI library for Go that empowers applications.
 This application is a tool to generate the needed files
 to quickly create a Tavrik application.
 
@@ -41,7 +42,8 @@ Global Flags:
       --pellan           use Pellan for configuration (default true)
 )";
 
-const std::string kInitHelp = R"(Initialize (tavrik init) will create a new application, with a license
+const std::string kInitHelp =
+    R"(Initialize (tavrik init) will create a new application, with a license
 and the appropriate structure for a Tavrik-based CLI application.
 
   * If a name is provided, it will be created in the current directory;
@@ -63,7 +65,8 @@ Flags:
   -h, --help   help for init
 )" + kInheritedFlags;
 
-const std::string kAddHelp = R"(Add (tavrik add) will create a new command, with a license and
+const std::string kAddHelp =
+    R"(Add (tavrik add) will create a new command, with a license and
 the appropriate structure for a Tavrik-based CLI application,
 and register it to its parent (default rootCmd).
 
@@ -86,7 +89,8 @@ Flags:
 
 TEST(CliTest, RootHelpThreeWays) {
   Sandbox box;
-  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--help"}, {"help"}, {"-h"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {}, {"--help"}, {"help"}, {"-h"}}) {
     SCOPED_TRACE(args.empty() ? "(no arguments)" : args[0]);
     RunResult r = box.Tavrik(args);
     EXPECT_EQ(r.status, 0);
@@ -147,7 +151,8 @@ TEST(CliTest, UnknownFlagPrintsErrorAndUsageOnStandardError) {
   EXPECT_EQ(r.err, "Error: unknown flag: --bogus\n" + kRootUsage + "\n");
 
   r = box.Tavrik({"-z"});
-  EXPECT_EQ(r.err, "Error: unknown shorthand flag: 'z' in -z\n" + kRootUsage + "\n");
+  EXPECT_EQ(r.err,
+            "Error: unknown shorthand flag: 'z' in -z\n" + kRootUsage + "\n");
 }
 
 TEST(CliTest, HelpWithUnknownTopic) {
@@ -168,7 +173,8 @@ TEST(CliTest, MissingWorkspaceStopsBeforeAnyHelp) {
   box.dir().WriteFile("bin/fake-go", "#!/bin/sh\necho\n", 0755);
   box.env()["GOPATH"] = "";
   box.env()["TAVRIK_GO_EXECUTABLE"] = box.root() + "/bin/fake-go";
-  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--help"}, {"help"}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{}, {"--help"}, {"help"}}) {
     RunResult r = box.Tavrik(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Error: $GOPATH is not set\n");
@@ -179,10 +185,11 @@ TEST(CliTest, MissingWorkspaceStopsBeforeAnyHelp) {
 TEST(CliTest, WorkspaceFromTheGoTool) {
   Sandbox box;
   // The stand-in Go tool checks its arguments and prints a workspace.
-  box.dir().WriteFile("bin/fake-go",
-                      "#!/bin/sh\n[ \"$1 $2\" = \"env GOPATH\" ] || exit 3\necho " + box.gopath() +
-                          "\n",
-                      0755);
+  box.dir().WriteFile(
+      "bin/fake-go",
+      "#!/bin/sh\n[ \"$1 $2\" = \"env GOPATH\" ] || exit 3\necho " +
+          box.gopath() + "\n",
+      0755);
   box.env()["GOPATH"] = "";
   box.env()["TAVRIK_GO_EXECUTABLE"] = box.root() + "/bin/fake-go";
   RunResult r = box.Tavrik({"--help"});

@@ -17,8 +17,10 @@
 namespace tavrik::e2e {
 
 TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "tavrik-e2e-XXXXXX").string();
-  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  std::string tmpl =
+      (std::filesystem::temp_directory_path() / "tavrik-e2e-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr)
+    throw std::runtime_error("mkdtemp failed");
   // Resolve symbolic links so that paths printed by the binary compare equal.
   path_ = std::filesystem::canonical(tmpl).string();
 }
@@ -28,7 +30,8 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-void TempDir::WriteFile(const std::string& relative, const std::string& content, int mode) const {
+void TempDir::WriteFile(const std::string& relative, const std::string& content,
+                        int mode) const {
   std::filesystem::path file = std::filesystem::path(path_) / relative;
   std::filesystem::create_directories(file.parent_path());
   {
@@ -39,7 +42,8 @@ void TempDir::WriteFile(const std::string& relative, const std::string& content,
 }
 
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
-              const std::map<std::string, std::string>& env, const std::string& cwd) {
+              const std::map<std::string, std::string>& env,
+              const std::string& cwd) {
   int out_pipe[2], err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
@@ -48,7 +52,8 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
+                                   O_RDONLY, 0);
 
   std::vector<std::string> env_strings;
   for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
@@ -66,12 +71,14 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
   std::string old_cwd = std::filesystem::current_path().string();
   std::filesystem::current_path(cwd);
   pid_t pid = 0;
-  int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                         envp.data());
   std::filesystem::current_path(old_cwd);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
-  if (rc != 0) throw std::runtime_error(std::string("spawn failed: ") + std::strerror(rc));
+  if (rc != 0)
+    throw std::runtime_error(std::string("spawn failed: ") + std::strerror(rc));
 
   RunResult result;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
@@ -118,7 +125,8 @@ RunResult Sandbox::Tavrik(const std::vector<std::string>& args) const {
   return TavrikIn(root(), args);
 }
 
-RunResult Sandbox::TavrikIn(const std::string& cwd, const std::vector<std::string>& args) const {
+RunResult Sandbox::TavrikIn(const std::string& cwd,
+                            const std::vector<std::string>& args) const {
   return Run(TAVRIK_BINARY, args, env_, cwd);
 }
 

@@ -23,7 +23,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
   // Creates parent directories as needed; `mode` applies to the file.
-  void WriteFile(const std::string& relative, const std::string& content, int mode = 0644) const;
+  void WriteFile(const std::string& relative, const std::string& content,
+                 int mode = 0644) const;
 
  private:
   std::string path_;
@@ -31,7 +32,8 @@ class TempDir {
 
 // Runs `program` with `args` and exactly the environment `env`, in `cwd`.
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
-              const std::map<std::string, std::string>& env, const std::string& cwd);
+              const std::map<std::string, std::string>& env,
+              const std::string& cwd);
 
 // A sandbox for tavrik runs: HOME and GOPATH inside one temporary directory,
 // PATH kept from the test's environment.
@@ -45,7 +47,8 @@ class Sandbox {
   const TempDir& dir() const { return dir_; }
 
   RunResult Tavrik(const std::vector<std::string>& args) const;
-  RunResult TavrikIn(const std::string& cwd, const std::vector<std::string>& args) const;
+  RunResult TavrikIn(const std::string& cwd,
+                     const std::vector<std::string>& args) const;
 
  private:
   TempDir dir_;

@@ -48,7 +48,8 @@ TEST_F(GeneratorAddTest, ParentAndTargetPackage) {
   RunResult r = box_.TavrikIn(app(), {"add", "serve", "-p", "configCmd"});
   EXPECT_EQ(r.status, 0);
   const std::string serve = ReadFile(app() + "/cmd/serve.go");
-  EXPECT_NE(serve.find("\nfunc init() {\n\tconfigCmd.AddCommand(serveCmd)\n"), std::string::npos)
+  EXPECT_NE(serve.find("\nfunc init() {\n\tconfigCmd.AddCommand(serveCmd)\n"),
+            std::string::npos)
       << serve;
 
   // -t names the project regardless of the working directory.
@@ -58,8 +59,10 @@ TEST_F(GeneratorAddTest, ParentAndTargetPackage) {
   // A project that does not exist yet goes under the first source path.
   r = box_.Tavrik({"add", "--package", "example.com/jane/later", "serve"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "serve created at " + box_.src() + "/example.com/jane/later/cmd/serve.go\n");
-  EXPECT_NE(ReadFile(box_.src() + "/example.com/jane/later/cmd/serve.go").find("package cmd\n"),
+  EXPECT_EQ(r.out, "serve created at " + box_.src() +
+                       "/example.com/jane/later/cmd/serve.go\n");
+  EXPECT_NE(ReadFile(box_.src() + "/example.com/jane/later/cmd/serve.go")
+                .find("package cmd\n"),
             std::string::npos);
 }
 
@@ -71,8 +74,9 @@ TEST(GeneratorAddDirectoryTest, UsesTheExistingCommandDirectory) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "x created at " + box.src() + "/tool/commands/x.go\n");
   EXPECT_TRUE(ReadFile(box.src() + "/tool/commands/x.go")
-                  .starts_with("// Copyright \u00a9 2031 NAME HERE <EMAIL ADDRESS>\n\n\n"
-                               "package commands\n"));
+                  .starts_with(
+                      "// Copyright \u00a9 2031 NAME HERE <EMAIL ADDRESS>\n\n\n"
+                      "package commands\n"));
 }
 
 TEST_F(GeneratorAddTest, Failures) {
@@ -85,17 +89,35 @@ TEST_F(GeneratorAddTest, Failures) {
   const std::string root = box_.root();
   const Case kCases[] = {
       {"no name", {"add"}, app(), "add needs a name for the command"},
-      {"unknown license", {"add", "-l", "bogus", "x"}, app(), "unknown license: bogus"},
-      {"outside every workspace", {"add", "x"}, root, "Rel: can't make " + root + " relative to "},
-      {"a path", {"add", "../evil"}, app(),
-       "invalid command name \"../evil\": a command name cannot contain \"/\" or be \".\" or "
+      {"unknown license",
+       {"add", "-l", "bogus", "x"},
+       app(),
+       "unknown license: bogus"},
+      {"outside every workspace",
+       {"add", "x"},
+       root,
+       "Rel: can't make " + root + " relative to "},
+      {"a path",
+       {"add", "../evil"},
+       app(),
+       "invalid command name \"../evil\": a command name cannot contain \"/\" "
+       "or be \".\" or "
        "\"..\""},
-      {"a nested path", {"add", "a/b"}, app(),
-       "invalid command name \"a/b\": a command name cannot contain \"/\" or be \".\" or \"..\""},
-      {"a dot", {"add", "."}, app(),
-       "invalid command name \".\": a command name cannot contain \"/\" or be \".\" or \"..\""},
-      {"two dots", {"add", ".."}, app(),
-       "invalid command name \"..\": a command name cannot contain \"/\" or be \".\" or \"..\""},
+      {"a nested path",
+       {"add", "a/b"},
+       app(),
+       "invalid command name \"a/b\": a command name cannot contain \"/\" or "
+       "be \".\" or \"..\""},
+      {"a dot",
+       {"add", "."},
+       app(),
+       "invalid command name \".\": a command name cannot contain \"/\" or be "
+       "\".\" or \"..\""},
+      {"two dots",
+       {"add", ".."},
+       app(),
+       "invalid command name \"..\": a command name cannot contain \"/\" or be "
+       "\".\" or \"..\""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -2,7 +2,6 @@
 // application with added commands, with and without the configuration
 // library, against stand-in packages for the three imported libraries.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,8 +23,10 @@ std::string FindGo() {
   while (start <= dirs.size()) {
     std::size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
-    std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / "go";
-    if (!candidate.parent_path().empty() && ::access(candidate.c_str(), X_OK) == 0) {
+    std::filesystem::path candidate =
+        std::filesystem::path(dirs.substr(start, end - start)) / "go";
+    if (!candidate.parent_path().empty() &&
+        ::access(candidate.c_str(), X_OK) == 0) {
       return candidate.string();
     }
     start = end + 1;
@@ -46,7 +47,10 @@ TEST(GeneratorGoTest, GeneratedApplicationsVetAndBuild) {
     ASSERT_EQ(box.Tavrik(init).status, 0);
     const std::string app = box.src() + "/example.com/jane/app";
     ASSERT_EQ(box.TavrikIn(app, {"add", "serve-config"}).status, 0);
-    ASSERT_EQ(box.TavrikIn(app, {"add", "-p", "serveConfigCmd", "-l", "mit", "status"}).status, 0);
+    ASSERT_EQ(box.TavrikIn(app, {"add", "-p", "serveConfigCmd", "-l", "mit",
+                                 "status"})
+                  .status,
+              0);
 
     std::map<std::string, std::string> env = {
         {"PATH", box.env()["PATH"]},
@@ -58,8 +62,8 @@ TEST(GeneratorGoTest, GeneratedApplicationsVetAndBuild) {
         {"CGO_ENABLED", "0"},
     };
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"vet", "./..."}, std::vector<std::string>{"build", "-o",
-                                                                             box.root() + "/app", "."}}) {
+         {std::vector<std::string>{"vet", "./..."},
+          std::vector<std::string>{"build", "-o", box.root() + "/app", "."}}) {
       RunResult r = e2e::Run(go, args, env, app);
       EXPECT_EQ(r.status, 0) << "go " << args[0] << ":\n" << r.out << r.err;
     }
@@ -68,8 +72,10 @@ TEST(GeneratorGoTest, GeneratedApplicationsVetAndBuild) {
     box.dir().WriteFile("home/.app.yaml", "");
     RunResult run = e2e::Run(box.root() + "/app", {}, env, box.root());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, (pellan ? "Using config file: " + box.home() + "/.app.yaml\n" : "") +
-                           "app: no action\n");
+    EXPECT_EQ(
+        run.out,
+        (pellan ? "Using config file: " + box.home() + "/.app.yaml\n" : "") +
+            "app: no action\n");
   }
 }
 

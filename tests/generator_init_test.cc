@@ -29,7 +29,8 @@ TEST(GeneratorInitTest, WritesTheThreeFilesForEachLicense) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.license + (c.pellan ? " with pellan" : " without pellan"));
     GeneratorSandbox box;
-    std::vector<std::string> args = {"init", "-a", kAuthor, "-l", c.license, "app"};
+    std::vector<std::string> args = {"init", "-a",      kAuthor,
+                                     "-l",   c.license, "app"};
     if (!c.pellan) args.push_back("--pellan=false");
     RunResult r = box.Tavrik(args);
     const std::string app = box.src() + "/app";
@@ -54,7 +55,8 @@ TEST(GeneratorInitTest, DefaultsToApacheAndTheAliasesWorkAlike) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, ReadyMessage(box.src() + "/app"));
     EXPECT_EQ(ReadFile(box.src() + "/app/LICENSE"), Golden("LICENSE.apache"));
-    EXPECT_EQ(ReadFile(box.src() + "/app/cmd/root.go"), Golden("root.go.apache"));
+    EXPECT_EQ(ReadFile(box.src() + "/app/cmd/root.go"),
+              Golden("root.go.apache"));
   }
 }
 
@@ -68,7 +70,9 @@ TEST(GeneratorInitTest, WithoutArgumentsUsesTheWorkingDirectory) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, ReadyMessage(proj));
   const std::string main_go = ReadFile(proj + "/main.go");
-  EXPECT_NE(main_go.find("\nimport \"example.com/jane/proj/cmd\"\n"), std::string::npos) << main_go;
+  EXPECT_NE(main_go.find("\nimport \"example.com/jane/proj/cmd\"\n"),
+            std::string::npos)
+      << main_go;
   const std::string root_go = ReadFile(proj + "/cmd/root.go");
   EXPECT_NE(root_go.find("\tUse:   \"proj\",\n"), std::string::npos);
   EXPECT_NE(root_go.find("pellan.SetConfigName(\".proj\")"), std::string::npos);
@@ -82,9 +86,11 @@ TEST(GeneratorInitTest, WithoutArgumentsUsesTheWorkingDirectory) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
-  EXPECT_TRUE(ReadFile(other + "/main.go")
-                  .starts_with("// Copyright \u00a9 " + std::to_string(local.tm_year + 1900) +
-                               " NAME HERE <EMAIL ADDRESS>\n//\n// Licensed under the Apache"));
+  EXPECT_TRUE(
+      ReadFile(other + "/main.go")
+          .starts_with(
+              "// Copyright \u00a9 " + std::to_string(local.tm_year + 1900) +
+              " NAME HERE <EMAIL ADDRESS>\n//\n// Licensed under the Apache"));
 }
 
 TEST(GeneratorInitTest, AnImportPathNamesTheApplicationByItsLastElement) {
@@ -93,8 +99,9 @@ TEST(GeneratorInitTest, AnImportPathNamesTheApplicationByItsLastElement) {
   const std::string app = box.src() + "/example.com/jane/app";
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, ReadyMessage(app));
-  EXPECT_NE(ReadFile(app + "/main.go").find("import \"example.com/jane/app/cmd\""),
-            std::string::npos);
+  EXPECT_NE(
+      ReadFile(app + "/main.go").find("import \"example.com/jane/app/cmd\""),
+      std::string::npos);
   const std::string root_go = ReadFile(app + "/cmd/root.go");
   EXPECT_NE(root_go.find("\tUse:   \"app\",\n"), std::string::npos);
   EXPECT_NE(root_go.find("$HOME/.app.yaml"), std::string::npos);
@@ -113,29 +120,39 @@ TEST(GeneratorInitTest, Failures) {
   std::filesystem::create_directories(box.root() + "/outside");
   const std::string root = box.root();
   const Case kCases[] = {
-      {"two arguments", {"init", "a", "b"}, "", "please provide only one argument"},
+      {"two arguments",
+       {"init", "a", "b"},
+       "",
+       "please provide only one argument"},
       {"blank name", {"init", ""}, "", "can't create project with blank name"},
       {"missing relative path",
        {"init", "./missing"},
        "",
-       "can't read path info: lstat " + root + "/missing: no such file or directory"},
+       "can't read path info: lstat " + root +
+           "/missing: no such file or directory"},
       {"non-empty directory",
        {"init", "full"},
        "",
-       "Tavrik will not create a new project in a non empty directory: " + root + "/go/src/full"},
+       "Tavrik will not create a new project in a non empty directory: " +
+           root + "/go/src/full"},
       {"non-empty file",
        {"init", "file"},
        "",
-       "Tavrik will not create a new project in a non empty directory: " + root + "/go/src/file"},
+       "Tavrik will not create a new project in a non empty directory: " +
+           root + "/go/src/file"},
       {"non-empty working directory",
        {"init"},
        "go/src/full",
-       "Tavrik will not create a new project in a non empty directory: " + root + "/go/src/full"},
+       "Tavrik will not create a new project in a non empty directory: " +
+           root + "/go/src/full"},
       {"outside every workspace",
        {"init", root + "/outside"},
        "",
        "Rel: can't make " + root + "/outside relative to "},
-      {"unknown license", {"init", "-l", "mit ", "lic"}, "", "unknown license: mit "},
+      {"unknown license",
+       {"init", "-l", "mit ", "lic"},
+       "",
+       "unknown license: mit "},
       {"a path through a regular file",
        {"init", "file/sub"},
        "",

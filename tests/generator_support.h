@@ -23,7 +23,8 @@ inline std::string TestdataDir() {
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "<missing " + path + ">";
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return std::string(std::istreambuf_iterator<char>(in),
+                     std::istreambuf_iterator<char>());
 }
 
 // An expected file of tests/testdata/generator.
@@ -31,7 +32,9 @@ inline std::string Golden(const std::string& name) {
   return ReadFile(TestdataDir() + "/generator/" + name);
 }
 
-inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+inline bool Exists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
 
 // What init prints once the project at `abs_path` is ready.
 inline std::string ReadyMessage(const std::string& abs_path) {
