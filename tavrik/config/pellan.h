@@ -32,6 +32,7 @@
 
 #include "tavrik/base/error.h"
 #include "tavrik/config/decode.h"
+#include "tavrik/config/files.h"
 #include "tavrik/config/flags.h"
 #include "tavrik/config/util.h"
 #include "tavrik/convert/any_value.h"
@@ -184,6 +185,51 @@ class Pellan {
   // binds nothing. Always succeeds.
   [[nodiscard]] Error BindQuillets(flags::FlagSet* flags);
 
+  // Configuration files (files.cc).
+
+  // Adds a directory to search for the configuration file, made absolute
+  // with absPathify; an empty argument is ignored, a duplicate is kept once.
+  void AddConfigPath(std::string_view in);
+  // The base name searched for (initially "config"); clears the file found
+  // so that the next read searches again. Empty names are ignored.
+  void SetConfigName(std::string_view in);
+  // Names the file to read, unchanged (not made absolute); no search is
+  // done then. An empty path is ignored.
+  void SetConfigFile(std::string_view in);
+  // The file's type, when its name has no (or another) extension; empty is
+  // ignored.
+  void SetConfigType(std::string_view in);
+  // The file system files are read and written through.
+  void SetFs(std::shared_ptr<fs::Fs> fs);
+  // The file named or found by the last search; "" before any.
+  std::string ConfigFileUsed() const;
+
+  // Reads the configuration file (searching for it when none is named) and
+  // replaces the configuration with its settings. On any error the
+  // configuration stays as it was.
+  [[nodiscard]] Error ReadInConfig();
+  // Reads the configuration file and merges its settings into the
+  // configuration (see mergeMaps).
+  [[nodiscard]] Error MergeInConfig();
+  // Replaces the configuration with the settings read from `in`, parsed as
+  // the configured type; after a parse error it holds what was read before
+  // the error. An unknown type reads nothing and succeeds.
+  [[nodiscard]] Error ReadConfig(fs::Reader& in);
+  [[nodiscard]] Error ReadConfig(std::istream& in);
+  // Merges the settings read from `in` into the configuration; on a parse
+  // error the configuration is unchanged.
+  [[nodiscard]] Error MergeConfig(fs::Reader& in);
+  [[nodiscard]] Error MergeConfig(std::istream& in);
+
+  // Write AllSettings() to the configuration file (WriteConfig,
+  // SafeWriteConfig) or to `filename` (WriteConfigAs, SafeWriteConfigAs),
+  // in the format its extension names, with permissions 0644. The Safe
+  // forms refuse a file that exists.
+  [[nodiscard]] Error WriteConfig();
+  [[nodiscard]] Error SafeWriteConfig();
+  [[nodiscard]] Error WriteConfigAs(std::string_view filename);
+  [[nodiscard]] Error SafeWriteConfigAs(std::string_view filename);
+
   // For the configuration-file and remote code: whole-map access under the
   // registry's lock. Replace* folds the keys of the new map first.
   StringMap ConfigMap() const;
@@ -223,6 +269,15 @@ class Pellan {
   std::string mergeWithEnvPrefix(std::string_view in) const;
   std::string getEnv(std::string_view key) const;
   void setIn(StringMap& target, std::string_view key, AnyValue value);
+
+  // Configuration files (files.cc); these take mu_ themselves.
+  Result<std::string> getConfigFile();
+  Result<std::string> findConfigFile();
+  std::string getConfigType();
+  [[nodiscard]] Error unmarshalReader(std::string_view bytes, StringMap& c);
+  [[nodiscard]] Error mergeConfigBytes(std::string_view bytes);
+  [[nodiscard]] Error writeConfig(std::string_view filename, bool force);
+  [[nodiscard]] Error marshalWriter(fs::File& f, std::string_view configType);
 
   mutable std::shared_mutex mu_;
 

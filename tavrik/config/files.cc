@@ -1,0 +1,484 @@
+#include "tavrik/config/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <istream>
+#include <iterator>
+#include <mutex>
+#include <shared_mutex>
+
+#include "tavrik/base/path.h"
+#include "tavrik/base/quote.h"
+#include "tavrik/config/pellan.h"
+#include "tavrik/config/util.h"
+#include "tavrik/convert/format.h"
+#include "tavrik/formats/codec.h"
+#include "tavrik/formats/json_codec.h"
+#include "tavrik/formats/properties.h"
+#include "tavrik/fs/errors.h"
+#include "tavrik/fs/ioutil.h"
+#include "tavrik/fs/os.h"
+#include "tavrik/logging/default_notepad.h"
+
+namespace tavrik::config {
+
+using convert::AnyMap;
+using convert::AnyValue;
+using convert::Kind;
+using convert::StringMap;
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kSupportedExts = {
+    "json", "toml", "yaml", "yml", "properties", "props", "prop", "hcl"};
+
+bool IsPropertiesType(std::string_view type) {
+  return type == "properties" || type == "props" || type == "prop";
+}
+
+// The whole content of a stream or reader; a read error ends the data.
+std::string ReadAllBytes(fs::Reader& in) {
+  return fs::readAll(in, 512).value;
+}
+
+std::string ReadAllBytes(std::istream& in) {
+  return std::string(std::istreambuf_iterator<char>(in),
+                     std::istreambuf_iterator<char>());
+}
+
+std::shared_ptr<formats::Properties> AsProperties(
+    const std::shared_ptr<void>& p) {
+  return std::static_pointer_cast<formats::Properties>(p);
+}
+
+// Same kind in the sense of "same dynamic type": records also compare their
+// type names.
+bool SameType(const AnyValue& a, const AnyValue& b) {
+  if (a.kind() != b.kind()) return false;
+  if (a.kind() == Kind::kObject) {
+    return convert::TypeName(a) == convert::TypeName(b);
+  }
+  return true;
+}
+
+// The target's key equal to `key` ignoring case: the first in the target's
+// order, or null.
+const std::string* keyExists(std::string_view key, const StringMap& m) {
+  std::string lower = FoldKey(key);
+  for (const auto& entry : m) {
+    if (FoldKey(entry.first) == lower) return &entry.first;
+  }
+  return nullptr;
+}
+
+StringMap StringKeyedCopy(const AnyMap& m) {
+  StringMap out;
+  for (const auto& [key, value] : m) out.Set(convert::FormatValue(key), value);
+  return out;
+}
+
+}  // namespace
+
+std::span<const std::string_view> SupportedExts() { return kSupportedExts; }
+
+bool IsSupportedExt(std::string_view type) {
+  return std::find(kSupportedExts.begin(), kSupportedExts.end(), type) !=
+         kSupportedExts.end();
+}
+
+std::string ConfigFileNotFoundError::Message() const {
+  return "Config File " + Quote(name_) + " Not Found in " + Quote(locations_);
+}
+
+std::string UnsupportedConfigError::Message() const {
+  return "Unsupported Config Type " + Quote(type_);
+}
+
+std::string ConfigParseError::Message() const {
+  return "While parsing config: " + err_.Message();
+}
+
+std::string ConfigMarshalError::Message() const {
+  return "While marshaling config: " + err_.Message();
+}
+
+std::string FormatPathList(const std::vector<std::string>& paths) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0) out.push_back(' ');
+    out += paths[i];
+  }
+  out.push_back(']');
+  return out;
+}
+
+std::string absPathify(std::string_view in) {
+  logging::INFO().Println("Trying to resolve absolute path to", in);
+  std::string p(in);
+  if (p.starts_with("$HOME")) {
+    const char* home = std::getenv("HOME");
+    p = std::string(home == nullptr ? "" : home) + p.substr(5);
+  }
+  if (p.starts_with("$")) {
+    std::size_t end = p.find('/');
+    if (end == std::string::npos) end = p.size();
+    std::string name = p.substr(1, end - 1);
+    const char* value = std::getenv(name.c_str());
+    p = std::string(value == nullptr ? "" : value) + p.substr(end);
+  }
+  if (p.starts_with("/")) return path::Clean(p);
+
+  std::string cwd(4096, '\0');
+  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+    if (errno != ERANGE || cwd.size() > (1u << 20)) {
+      Error err = Error(fs::Errno(errno));
+      logging::ERROR().Println("Couldn't discover absolute path");
+      logging::ERROR().Println(err);
+      return "";
+    }
+    cwd.resize(cwd.size() * 2);
+  }
+  cwd.resize(std::char_traits<char>::length(cwd.c_str()));
+  return path::Join({cwd, p});
+}
+
+void mergeMaps(const StringMap& src, const StringMap& tgt,
+               const AnyMap* itgt) {
+  auto store = [&](const std::string& key, const AnyValue& value) {
+    tgt.Set(key, value);
+    if (itgt != nullptr) itgt->Set(AnyValue(key), value);
+  };
+  for (const auto& [sk, sv] : src) {
+    const std::string* tk = keyExists(sk, tgt);
+    if (tk == nullptr) {
+      logging::TRACE().PrintLazy([&] {
+        return convert::Sprintf("tk=\"\", tgt[%s]=%v", {AnyValue(sk), sv});
+      });
+      store(sk, sv);
+      continue;
+    }
+    std::string key = *tk;
+    AnyValue tv = *tgt.Find(key);
+    auto operands = [&] {
+      return std::array<AnyValue, 5>{AnyValue(sk),
+                                     AnyValue(convert::TypeName(sv)),
+                                     AnyValue(convert::TypeName(tv)), sv, tv};
+    };
+    if (!SameType(sv, tv)) {
+      logging::ERROR().PrintLazy([&] {
+        auto args = operands();
+        return convert::Sprintf(
+            "svType != tvType; key=%s, st=%v, tt=%v, sv=%v, tv=%v", args);
+      });
+      continue;
+    }
+    logging::TRACE().PrintLazy([&] {
+      auto args = operands();
+      return convert::Sprintf(
+          "processing key=%s, st=%v, tt=%v, sv=%v, tv=%v", args);
+    });
+    if (sv.kind() == Kind::kAnyMap) {
+      logging::TRACE().Println("merging maps (must convert)");
+      const AnyMap& tmap = tv.as_any_map();
+      mergeMaps(StringKeyedCopy(sv.as_any_map()), StringKeyedCopy(tmap),
+                &tmap);
+    } else if (sv.kind() == Kind::kStringMap) {
+      logging::TRACE().Println("merging maps");
+      mergeMaps(sv.as_string_map(), tv.as_string_map(), nullptr);
+    } else {
+      logging::TRACE().Println("setting value");
+      store(key, sv);
+    }
+  }
+}
+
+// Pellan's file methods.
+
+void Pellan::AddConfigPath(std::string_view in) {
+  if (in.empty()) return;
+  std::string absin = absPathify(in);
+  logging::INFO().Println("adding", absin, "to paths to search");
+  std::unique_lock lock(mu_);
+  if (std::find(configPaths_.begin(), configPaths_.end(), absin) ==
+      configPaths_.end()) {
+    configPaths_.push_back(std::move(absin));
+  }
+}
+
+void Pellan::SetConfigName(std::string_view in) {
+  if (in.empty()) return;
+  std::unique_lock lock(mu_);
+  configName_ = std::string(in);
+  configFile_.clear();
+}
+
+void Pellan::SetConfigFile(std::string_view in) {
+  if (in.empty()) return;
+  std::unique_lock lock(mu_);
+  configFile_ = std::string(in);
+}
+
+void Pellan::SetConfigType(std::string_view in) {
+  if (in.empty()) return;
+  std::unique_lock lock(mu_);
+  configType_ = std::string(in);
+}
+
+void Pellan::SetFs(std::shared_ptr<fs::Fs> fs) {
+  std::unique_lock lock(mu_);
+  fs_ = std::move(fs);
+}
+
+std::string Pellan::ConfigFileUsed() const {
+  std::shared_lock lock(mu_);
+  return configFile_;
+}
+
+Result<std::string> Pellan::findConfigFile() {
+  std::vector<std::string> paths;
+  std::string name;
+  std::shared_ptr<fs::Fs> files;
+  {
+    std::shared_lock lock(mu_);
+    paths = configPaths_;
+    name = configName_;
+    files = fs_;
+  }
+  std::string printed = FormatPathList(paths);
+  logging::INFO().Println("Searching for config in ", printed);
+  for (const std::string& dir : paths) {
+    logging::DEBUG().Println("Searching for config in ", dir);
+    for (std::string_view ext : kSupportedExts) {
+      std::string candidate =
+          path::Join({dir, name + "." + std::string(ext)});
+      logging::DEBUG().Println("Checking for", candidate);
+      if (!files->Stat(candidate).error) {
+        logging::DEBUG().Println("Found: ", candidate);
+        return candidate;
+      }
+    }
+  }
+  return Error(ConfigFileNotFoundError(name, printed));
+}
+
+Result<std::string> Pellan::getConfigFile() {
+  {
+    std::shared_lock lock(mu_);
+    if (!configFile_.empty()) return configFile_;
+  }
+  auto [file, err] = findConfigFile();
+  if (err) return err;
+  std::unique_lock lock(mu_);
+  configFile_ = file;
+  return file;
+}
+
+std::string Pellan::getConfigType() {
+  {
+    std::shared_lock lock(mu_);
+    if (!configType_.empty()) return configType_;
+  }
+  auto [file, err] = getConfigFile();
+  if (err) return "";
+  std::string_view ext = path::Ext(file);
+  if (ext.size() > 1) return std::string(ext.substr(1));
+  return "";
+}
+
+Error Pellan::unmarshalReader(std::string_view bytes, StringMap& c) {
+  std::string type = FoldKey(getConfigType());
+  if (IsPropertiesType(type)) {
+    auto document = std::make_shared<formats::Properties>("${", "}");
+    if (Error err = document->Load(bytes)) {
+      std::unique_lock lock(mu_);
+      properties_.reset();
+      return ConfigParseError(err);
+    }
+    {
+      std::unique_lock lock(mu_);
+      properties_ = document;
+    }
+    formats::PropertiesToSettings(*document, c);
+  } else if (IsSupportedExt(type)) {
+    // A format whose reader is not part of this build reads nothing.
+    if (const formats::Codec* codec = formats::CodecFor(type)) {
+      if (Error err = codec->Decode(bytes, c)) return ConfigParseError(err);
+    }
+  }
+  insensitiviseMap(c);
+  return Error();
+}
+
+Error Pellan::ReadInConfig() {
+  logging::INFO().Println("Attempting to read in config file");
+  auto [file, err] = getConfigFile();
+  if (err) return err;
+  std::string type = getConfigType();
+  if (!IsSupportedExt(type)) return UnsupportedConfigError(type);
+  logging::DEBUG().Println("Reading file: ", file);
+  auto [bytes, read_err] = fs::ReadFile(*FileSystem(), file);
+  if (read_err) return read_err;
+  StringMap config;
+  if (Error parse_err = unmarshalReader(bytes, config)) return parse_err;
+  std::unique_lock lock(mu_);
+  config_ = std::move(config);
+  return Error();
+}
+
+Error Pellan::MergeInConfig() {
+  logging::INFO().Println("Attempting to merge in config file");
+  auto [file, err] = getConfigFile();
+  if (err) return err;
+  std::string type = getConfigType();
+  if (!IsSupportedExt(type)) return UnsupportedConfigError(type);
+  auto [bytes, read_err] = fs::ReadFile(*FileSystem(), file);
+  if (read_err) return read_err;
+  return mergeConfigBytes(bytes);
+}
+
+Error Pellan::mergeConfigBytes(std::string_view bytes) {
+  StringMap config;
+  if (Error err = unmarshalReader(bytes, config)) return err;
+  std::unique_lock lock(mu_);
+  mergeMaps(config, config_, nullptr);
+  return Error();
+}
+
+Error Pellan::ReadConfig(fs::Reader& in) {
+  std::string bytes = ReadAllBytes(in);
+  // What was parsed before an error stays in place of the old settings.
+  StringMap config;
+  Error err = unmarshalReader(bytes, config);
+  std::unique_lock lock(mu_);
+  config_ = std::move(config);
+  return err;
+}
+
+Error Pellan::ReadConfig(std::istream& in) {
+  std::string bytes = ReadAllBytes(in);
+  StringMap config;
+  Error err = unmarshalReader(bytes, config);
+  std::unique_lock lock(mu_);
+  config_ = std::move(config);
+  return err;
+}
+
+Error Pellan::MergeConfig(fs::Reader& in) {
+  return mergeConfigBytes(ReadAllBytes(in));
+}
+
+Error Pellan::MergeConfig(std::istream& in) {
+  return mergeConfigBytes(ReadAllBytes(in));
+}
+
+Error Pellan::WriteConfig() {
+  auto [file, err] = getConfigFile();
+  if (err) return err;
+  return writeConfig(file, true);
+}
+
+Error Pellan::SafeWriteConfig() {
+  auto [file, err] = getConfigFile();
+  if (err) return err;
+  return writeConfig(file, false);
+}
+
+Error Pellan::WriteConfigAs(std::string_view filename) {
+  return writeConfig(filename, true);
+}
+
+Error Pellan::SafeWriteConfigAs(std::string_view filename) {
+  return writeConfig(filename, false);
+}
+
+Error Pellan::writeConfig(std::string_view filename, bool force) {
+  logging::INFO().Println("Attempting to write configuration to file.");
+  std::string name(filename);
+  std::string_view ext = path::Ext(name);
+  if (ext.size() <= 1) {
+    return Errorf("Filename: {} requires valid extension.", name);
+  }
+  std::string type(ext.substr(1));
+  if (!IsSupportedExt(type)) return UnsupportedConfigError(type);
+
+  int flags = O_CREAT | O_TRUNC | O_WRONLY;
+  if (!force) {
+    // Asked of the operating system whatever file system is in use.
+    fs::OsFs os;
+    Error stat_err = os.Stat(name).error;
+    if (!stat_err || !fs::IsNotExist(stat_err)) {
+      return Errorf("File: {} exists. Use WriteConfig to overwrite.", name);
+    }
+    // A file created between the question and the open is not truncated.
+    flags |= O_EXCL;
+  }
+  auto [file, open_err] = FileSystem()->OpenFile(name, flags, 0644);
+  if (open_err) return open_err;
+  Error err = marshalWriter(*file, type);
+  (void)file->Close();
+  return err;
+}
+
+Error Pellan::marshalWriter(fs::File& f, std::string_view configType) {
+  StringMap settings = AllSettings();
+  std::string text;
+  if (configType == "json") {
+    auto [out, err] = formats::EncodeJsonIndent(AnyValue(settings), "", "  ");
+    if (err) return ConfigMarshalError(err);
+    text = std::move(out);
+  } else if (IsPropertiesType(configType)) {
+    std::shared_ptr<formats::Properties> document;
+    {
+      std::unique_lock lock(mu_);
+      if (properties_ == nullptr) {
+        properties_ = std::make_shared<formats::Properties>("${", "}");
+      }
+      document = AsProperties(properties_);
+    }
+    // Sorted, so that keys new to the document are added in a stable order.
+    std::vector<std::string> keys = AllKeys();
+    std::sort(keys.begin(), keys.end());
+    for (const std::string& key : keys) {
+      if (Error err = document->Set(key, GetString(key))) {
+        return ConfigMarshalError(err);
+      }
+    }
+    text = document->Write("#");
+  } else if (IsSupportedExt(configType)) {
+    // A format whose writer is not part of this build writes nothing.
+    const formats::Codec* codec = formats::CodecFor(configType);
+    if (codec == nullptr) return Error();
+    auto [out, err] = codec->Encode(settings);
+    if (err) return ConfigMarshalError(err);
+    text = std::move(out);
+  } else {
+    return Error();
+  }
+  if (Error err = f.WriteString(text).error) return ConfigMarshalError(err);
+  return Error();
+}
+
+// The global registry.
+
+void AddConfigPath(std::string_view in) { Global().AddConfigPath(in); }
+void SetConfigName(std::string_view in) { Global().SetConfigName(in); }
+void SetConfigFile(std::string_view in) { Global().SetConfigFile(in); }
+void SetConfigType(std::string_view in) { Global().SetConfigType(in); }
+std::string ConfigFileUsed() { return Global().ConfigFileUsed(); }
+Error ReadInConfig() { return Global().ReadInConfig(); }
+Error MergeInConfig() { return Global().MergeInConfig(); }
+Error WriteConfig() { return Global().WriteConfig(); }
+Error SafeWriteConfig() { return Global().SafeWriteConfig(); }
+Error WriteConfigAs(std::string_view filename) {
+  return Global().WriteConfigAs(filename);
+}
+Error SafeWriteConfigAs(std::string_view filename) {
+  return Global().SafeWriteConfigAs(filename);
+}
+
+}  // namespace tavrik::config

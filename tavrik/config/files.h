@@ -1,0 +1,115 @@
+// Configuration files of the registry: the supported file types, the errors
+// of reading and writing files, and the helpers behind Pellan's file methods
+// (search paths, merging of settings maps). The methods themselves
+// (AddConfigPath, ReadInConfig, WriteConfigAs, ...) are members of Pellan in
+// pellan.h; the free functions here forward to the global registry.
+//
+//   tavrik::config::AddConfigPath("$HOME/.app");
+//   tavrik::config::SetConfigName("settings");
+//   if (tavrik::Error err = tavrik::config::ReadInConfig()) { ... }
+#ifndef TAVRIK_CONFIG_FILES_H_
+#define TAVRIK_CONFIG_FILES_H_
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavrik/base/error.h"
+#include "tavrik/convert/any_value.h"
+
+namespace tavrik::config {
+
+// The file types a file may have, in the order a search tries them:
+// "json", "toml", "yaml", "yml", "properties", "props", "prop", "hcl".
+std::span<const std::string_view> SupportedExts();
+
+// True when `type` is one of SupportedExts, compared exactly (so "JSON" is
+// not).
+bool IsSupportedExt(std::string_view type);
+
+// No file was named and none was found in the search directories.
+// "Config File \"config\" Not Found in \"[/home/u /etc/app]\"".
+class ConfigFileNotFoundError : public ErrorKind {
+ public:
+  ConfigFileNotFoundError(std::string name, std::string locations)
+      : name_(std::move(name)), locations_(std::move(locations)) {}
+  std::string Message() const override;
+  const std::string& name() const { return name_; }
+  const std::string& locations() const { return locations_; }
+
+ private:
+  std::string name_;
+  std::string locations_;
+};
+
+// A file type outside SupportedExts: "Unsupported Config Type \"ini\"".
+class UnsupportedConfigError : public ErrorKind {
+ public:
+  explicit UnsupportedConfigError(std::string type) : type_(std::move(type)) {}
+  std::string Message() const override;
+  const std::string& type() const { return type_; }
+
+ private:
+  std::string type_;
+};
+
+// A reader rejected the text: "While parsing config: " and its error.
+class ConfigParseError : public ErrorKind {
+ public:
+  explicit ConfigParseError(Error err) : err_(std::move(err)) {}
+  std::string Message() const override;
+  const Error& err() const { return err_; }
+
+ private:
+  Error err_;
+};
+
+// A writer, or the write to the file, failed: "While marshaling config: "
+// and its error.
+class ConfigMarshalError : public ErrorKind {
+ public:
+  explicit ConfigMarshalError(Error err) : err_(std::move(err)) {}
+  std::string Message() const override;
+  const Error& err() const { return err_; }
+
+ private:
+  Error err_;
+};
+
+// The search directories as the errors and logs print them: the elements
+// separated by single spaces inside brackets, "[]" for none.
+std::string FormatPathList(const std::vector<std::string>& paths);
+
+// `in` made absolute and cleaned. A leading "$HOME" is replaced by the
+// variable HOME; then a leading "$NAME" (up to the first "/", or the whole
+// path when there is none) by the variable NAME. A relative result is taken
+// against the working directory; when that cannot be found the error is
+// logged and the result is "".
+std::string absPathify(std::string_view in);
+
+// Merges `src` into `tgt`: keys are matched ignoring case; a key new to the
+// target is stored under the source's key, two StringMaps (or two AnyMaps)
+// are merged recursively, and any other value replaces the target's value
+// only when both are of the same kind (otherwise the mismatch is logged at
+// ERROR and the target keeps its value). Every entry stored into `tgt` is
+// also stored into `itgt`, when given, under the same string key.
+void mergeMaps(const convert::StringMap& src, const convert::StringMap& tgt,
+               const convert::AnyMap* itgt);
+
+// Free functions on the global registry.
+void AddConfigPath(std::string_view in);
+void SetConfigName(std::string_view in);
+void SetConfigFile(std::string_view in);
+void SetConfigType(std::string_view in);
+std::string ConfigFileUsed();
+[[nodiscard]] Error ReadInConfig();
+[[nodiscard]] Error MergeInConfig();
+[[nodiscard]] Error WriteConfig();
+[[nodiscard]] Error SafeWriteConfig();
+[[nodiscard]] Error WriteConfigAs(std::string_view filename);
+[[nodiscard]] Error SafeWriteConfigAs(std::string_view filename);
+
+}  // namespace tavrik::config
+
+#endif  // TAVRIK_CONFIG_FILES_H_

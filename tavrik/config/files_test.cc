@@ -1,0 +1,398 @@
+#include "tavrik/config/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tavrik/config/pellan.h"
+#include "tavrik/config/test_util.h"
+#include "tavrik/convert/format.h"
+#include "tavrik/fs/errors.h"
+#include "tavrik/fs/ioutil.h"
+#include "tavrik/fs/test_dir.h"
+#include "tavrik/logging/default_notepad.h"
+
+namespace tavrik::config {
+namespace {
+
+using convert::AnyValue;
+using convert::StringMap;
+
+std::uint64_t LogCount(logging::Threshold level) {
+  return logging::defaultNotepad().LogCountForLevel(level);
+}
+
+class FilesTest : public fs::TempDirTest {
+ protected:
+  void MakeDir(const std::string& name) {
+    ASSERT_FALSE(os_.MkdirAll(Path(name), 0755));
+  }
+  std::string Read(const std::string& name) {
+    auto [bytes, err] = fs::ReadFile(os_, Path(name));
+    EXPECT_FALSE(err) << err.Message();
+    return bytes;
+  }
+
+  Pellan p;
+};
+
+TEST_F(FilesTest, SearchTakesEarlierDirectoryThenExtensionOrder) {
+  MakeDir("a");
+  MakeDir("b");
+  WriteFile("a/config.yaml", "from: a-yaml\n");
+  WriteFile("b/config.json", R"({"from": "b-json"})");
+  p.AddConfigPath(Path("a"));
+  p.AddConfigPath(Path("b"));
+  ASSERT_FALSE(p.ReadInConfig());
+  EXPECT_EQ(p.ConfigFileUsed(), Path("a/config.yaml"));
+  EXPECT_EQ(p.GetString("from"), "a-yaml");
+
+  // Within one directory json comes before yaml; a new name searches again.
+  WriteFile("a/other.yaml", "from: a-other-yaml\n");
+  WriteFile("a/other.json", R"({"from": "a-other-json"})");
+  p.SetConfigName("other");
+  EXPECT_EQ(p.ConfigFileUsed(), "");
+  ASSERT_FALSE(p.ReadInConfig());
+  EXPECT_EQ(p.ConfigFileUsed(), Path("a/other.json"));
+  EXPECT_EQ(p.GetString("from"), "a-other-json");
+}
+
+TEST_F(FilesTest, FoundFileIsKeptEvenWhenPathsChange) {
+  MakeDir("a");
+  MakeDir("b");
+  WriteFile("b/config.toml", "n = 1\n");
+  p.AddConfigPath(Path("b"));
+  ASSERT_FALSE(p.ReadInConfig());
+  WriteFile("a/config.json", R"({"n": 2})");
+  p.AddConfigPath(Path("a"));
+  ASSERT_FALSE(p.ReadInConfig());
+  EXPECT_EQ(p.ConfigFileUsed(), Path("b/config.toml"));
+  EXPECT_EQ(p.GetInt("n"), 1);
+}
+
+TEST_F(FilesTest, NotFoundNamesTheNameAndTheDirectories) {
+  Error err = p.ReadInConfig();
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Message(), R"(Config File "config" Not Found in "[]")");
+  ASSERT_NE(err.As<ConfigFileNotFoundError>(), nullptr);
+
+  MakeDir("a");
+  p.AddConfigPath(Path("a"));
+  p.AddConfigPath("/nonexistent-tavrik-dir");
+  p.SetConfigName("app");
+  err = p.ReadInConfig();
+  ASSERT_NE(err.As<ConfigFileNotFoundError>(), nullptr);
+  EXPECT_EQ(err.As<ConfigFileNotFoundError>()->locations(),
+            "[" + Path("a") + " /nonexistent-tavrik-dir]");
+  EXPECT_EQ(err.Message(), "Config File \"app\" Not Found in \"[" + Path("a") +
+                               " /nonexistent-tavrik-dir]\"");
+  EXPECT_EQ(p.ConfigFileUsed(), "");
+}
+
+TEST_F(FilesTest, DirectoryCandidateIsTakenAndFailsToRead) {
+  MakeDir("a/config.json");
+  p.AddConfigPath(Path("a"));
+  Error err = p.ReadInConfig();
+  ASSERT_TRUE(err);
+  EXPECT_EQ(p.ConfigFileUsed(), Path("a/config.json"));
+  EXPECT_EQ(err.As<ConfigParseError>(), nullptr);
+  EXPECT_NE(err.Message().find(Path("a/config.json")), std::string::npos)
+      << err.Message();
+}
+
+TEST_F(FilesTest, TypeIsCheckedExactly) {
+  WriteFile("settings.JSON", R"({"k": "v"})");
+  p.SetConfigFile(Path("settings.JSON"));
+  Error err = p.ReadInConfig();
+  ASSERT_NE(err.As<UnsupportedConfigError>(), nullptr);
+  EXPECT_EQ(err.Message(), R"(Unsupported Config Type "JSON")");
+
+  // The parser itself lower-cases the type.
+  p.SetConfigType("JSON");
+  std::istringstream in(R"({"k": "v"})");
+  ASSERT_FALSE(p.ReadConfig(in));
+  EXPECT_EQ(p.GetString("k"), "v");
+
+  Pellan bare;
+  WriteFile("settings", "k: v\n");
+  bare.SetConfigFile(Path("settings"));
+  EXPECT_EQ(bare.ReadInConfig().Message(), R"(Unsupported Config Type "")");
+  EXPECT_EQ(bare.MergeInConfig().Message(), R"(Unsupported Config Type "")");
+}
+
+TEST_F(FilesTest, MissingNamedFileGivesTheFileSystemError) {
+  p.SetConfigFile(Path("absent.yaml"));
+  Error err = p.ReadInConfig();
+  ASSERT_TRUE(err);
+  EXPECT_TRUE(fs::IsNotExist(err)) << err.Message();
+}
+
+// Each format read from a real file: nested keys are lower-cased at every
+// level and reachable by dotted path.
+TEST_F(FilesTest, ReadsEachFormat) {
+  struct Case {
+    const char* file;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"c.yaml", "Name: x\nOuter: {Inner: 1}\nList: [a, b]\n"},
+      {"c.yml", "Name: x\nOuter:\n  Inner: 1\nList:\n  - a\n  - b\n"},
+      {"c.json", R"({"Name": "x", "Outer": {"Inner": 1}, "List": ["a", "b"]})"},
+      {"c.toml", "Name = \"x\"\nList = [\"a\", \"b\"]\n[Outer]\nInner = 1\n"},
+      {"c.properties", "Name = x\nOuter.Inner = 1\nList = a b\n"},
+      {"c.props", "Name: x\nOuter.Inner: 1\nList: a b\n"},
+      {"c.prop", "Name x\nOuter.Inner 1\nList a b\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    WriteFile(c.file, c.text);
+    Pellan r;
+    r.SetConfigFile(Path(c.file));
+    ASSERT_FALSE(r.ReadInConfig());
+    EXPECT_EQ(r.GetString("name"), "x");
+    EXPECT_EQ(r.GetInt("outer.inner"), 1);
+    EXPECT_EQ(r.GetString("OUTER.INNER"), "1");
+    EXPECT_EQ(r.GetStringSlice("list").size(), 2u);
+    EXPECT_TRUE(r.InConfig("name"));
+    EXPECT_TRUE(r.InConfig("outer"));
+    EXPECT_FALSE(r.InConfig("Name"));
+  }
+}
+
+TEST_F(FilesTest, PropertiesValuesAreExpandedTexts) {
+  WriteFile("c.properties", "A.B = 1\nbase = /srv\ndir = ${base}/data\n");
+  p.SetConfigFile(Path("c.properties"));
+  ASSERT_FALSE(p.ReadInConfig());
+  AnyValue ab = p.Get("a.b");
+  EXPECT_EQ(ab.kind(), convert::Kind::kString);
+  EXPECT_EQ(p.GetString("a.b"), "1");
+  EXPECT_EQ(p.GetString("dir"), "/srv/data");
+}
+
+TEST_F(FilesTest, FailedParseKeepsOrClearsAsDocumented) {
+  WriteFile("good.json", R"({"keep": true})");
+  WriteFile("bad.json", R"({"keep": )");
+  p.SetConfigFile(Path("good.json"));
+  ASSERT_FALSE(p.ReadInConfig());
+  p.SetConfigFile(Path("bad.json"));
+  Error err = p.ReadInConfig();
+  ASSERT_NE(err.As<ConfigParseError>(), nullptr);
+  EXPECT_TRUE(err.Message().starts_with("While parsing config: "))
+      << err.Message();
+  EXPECT_TRUE(p.GetBool("keep"));
+
+  err = p.MergeInConfig();
+  ASSERT_NE(err.As<ConfigParseError>(), nullptr);
+  EXPECT_TRUE(p.GetBool("keep"));
+
+  // ReadConfig starts from an empty map whatever happens.
+  std::istringstream in(R"({"keep": )");
+  EXPECT_TRUE(p.ReadConfig(in).As<ConfigParseError>() != nullptr);
+  EXPECT_FALSE(p.IsSet("keep"));
+}
+
+TEST_F(FilesTest, ReadConfigWithUnparsedTypeReadsNothing) {
+  p.SetConfigType("ini");
+  p.Set("x", 1);
+  std::istringstream in("a = 1\n");
+  ASSERT_FALSE(p.ReadConfig(in));
+  EXPECT_FALSE(p.IsSet("a"));
+  EXPECT_TRUE(p.ConfigMap().empty());
+}
+
+TEST_F(FilesTest, MergeConfigMergesNestedMapsAndKeepsKinds) {
+  p.SetConfigType("json");
+  std::istringstream base(R"({"a": 5, "b": {"d": 3}, "s": "old"})");
+  ASSERT_FALSE(p.ReadConfig(base));
+  std::istringstream more(R"({"A": 1, "B": {"C": 2}, "s": 7, "n": "new"})");
+  std::uint64_t errors = LogCount(logging::kLevelError);
+  ASSERT_FALSE(p.MergeConfig(more));
+  EXPECT_EQ(LogCount(logging::kLevelError) - errors, 1u);  // "s": kinds
+  EXPECT_EQ(p.GetInt("a"), 1);
+  EXPECT_EQ(p.GetInt("b.c"), 2);
+  EXPECT_EQ(p.GetInt("b.d"), 3);
+  EXPECT_EQ(p.GetString("s"), "old");
+  EXPECT_EQ(p.GetString("n"), "new");
+}
+
+TEST_F(FilesTest, MergeInConfigKeepsIntegersAgainstFloats) {
+  WriteFile("c.yaml", "port: 80\nname: a\n");
+  WriteFile("c.json", R"({"port": 8080, "name": "b"})");
+  p.SetConfigFile(Path("c.yaml"));
+  ASSERT_FALSE(p.ReadInConfig());
+  p.SetConfigFile(Path("c.json"));
+  ASSERT_FALSE(p.MergeInConfig());
+  EXPECT_EQ(p.Get("port").kind(), convert::Kind::kInt);
+  EXPECT_EQ(p.GetInt("port"), 80);
+  EXPECT_EQ(p.GetString("name"), "b");
+}
+
+TEST(MergeMapsTest, AnyMapsMergeThroughStringKeys) {
+  convert::AnyMap src;
+  src.Set(AnyValue("x"), AnyValue(1));
+  src.Set(AnyValue(2), AnyValue("two"));
+  convert::AnyMap tgt;
+  tgt.Set(AnyValue("y"), AnyValue(3));
+  StringMap s{{"m", AnyValue(src)}};
+  StringMap t{{"M", AnyValue(tgt)}};
+  mergeMaps(s, t, nullptr);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(convert::FormatValue(*t.Find("M")), "map[2:two x:1 y:3]");
+}
+
+TEST(MergeMapsTest, MirrorReceivesStoredEntries) {
+  StringMap src{{"new", AnyValue(1)}, {"Old", AnyValue(2)}};
+  StringMap tgt{{"old", AnyValue(0)}};
+  convert::AnyMap mirror;
+  mergeMaps(src, tgt, &mirror);
+  EXPECT_EQ(convert::FormatValue(AnyValue(tgt)), "map[new:1 old:2]");
+  EXPECT_EQ(convert::FormatValue(AnyValue(mirror)), "map[new:1 old:2]");
+}
+
+TEST_F(FilesTest, WriteConfigAsJsonIsIndentedWithMode0644) {
+  p.Set("Name", "x");
+  p.SetDefault("outer.inner", 1);
+  ASSERT_FALSE(p.WriteConfigAs(Path("out.json")));
+  EXPECT_EQ(Read("out.json"),
+            "{\n  \"name\": \"x\",\n  \"outer\": {\n    \"inner\": 1\n  }\n}");
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("out.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u & ~Umask());
+
+  // A second write truncates.
+  Pellan small;
+  small.Set("a", true);
+  ASSERT_FALSE(small.WriteConfigAs(Path("out.json")));
+  EXPECT_EQ(Read("out.json"), "{\n  \"a\": true\n}");
+}
+
+TEST_F(FilesTest, SafeWriteRefusesExistingFiles) {
+  WriteFile("keep.yaml", "old: 1\n");
+  p.Set("new", 2);
+  Error err = p.SafeWriteConfigAs(Path("keep.yaml"));
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Message(),
+            "File: " + Path("keep.yaml") + " exists. Use WriteConfig to overwrite.");
+  EXPECT_EQ(Read("keep.yaml"), "old: 1\n");
+
+  ASSERT_FALSE(p.SafeWriteConfigAs(Path("fresh.yaml")));
+  Pellan back;
+  back.SetConfigFile(Path("fresh.yaml"));
+  ASSERT_FALSE(back.ReadInConfig());
+  EXPECT_EQ(back.GetInt("new"), 2);
+
+  // WriteConfig and SafeWriteConfig use the configuration file.
+  p.SetConfigFile(Path("keep.yaml"));
+  EXPECT_TRUE(p.SafeWriteConfig());
+  ASSERT_FALSE(p.WriteConfig());
+  EXPECT_EQ(Read("keep.yaml"), "new: 2\n");
+}
+
+TEST_F(FilesTest, WriteErrors) {
+  struct Case {
+    std::string name;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {"out", "Filename: out requires valid extension."},
+      {"out.", "Filename: out. requires valid extension."},
+      {"out.ini", R"(Unsupported Config Type "ini")"},
+      {"out.JSON", R"(Unsupported Config Type "JSON")"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(p.WriteConfigAs(c.name).Message(), c.message);
+    EXPECT_EQ(p.SafeWriteConfigAs(c.name).Message(), c.message);
+  }
+  Error err = p.WriteConfigAs(Path("missing/out.json"));
+  EXPECT_TRUE(fs::IsNotExist(err)) << err.Message();
+  EXPECT_EQ(Pellan().WriteConfig().As<ConfigFileNotFoundError>() != nullptr,
+            true);
+}
+
+TEST_F(FilesTest, WriteMarshalErrorForUnrepresentableValue) {
+  p.Set("bad", std::numeric_limits<double>::quiet_NaN());
+  Error err = p.WriteConfigAs(Path("out.json"));
+  ASSERT_NE(err.As<ConfigMarshalError>(), nullptr) << err.Message();
+  EXPECT_TRUE(err.Message().starts_with("While marshaling config: "));
+}
+
+// Every writer's output reads back as the same settings.
+TEST_F(FilesTest, WrittenFilesReadBack) {
+  p.Set("name", "x");
+  p.Set("outer.inner", "deep");
+  p.Set("flag", true);
+  for (const char* file : {"rt.json", "rt.toml", "rt.yaml", "rt.yml",
+                           "rt.properties", "rt.props", "rt.prop"}) {
+    SCOPED_TRACE(file);
+    ASSERT_FALSE(p.WriteConfigAs(Path(file)));
+    Pellan back;
+    back.SetConfigFile(Path(file));
+    ASSERT_FALSE(back.ReadInConfig());
+    EXPECT_EQ(back.GetString("name"), "x");
+    EXPECT_EQ(back.GetString("outer.inner"), "deep");
+    EXPECT_TRUE(back.GetBool("flag"));
+  }
+}
+
+TEST_F(FilesTest, PropertiesWriteKeepsDocumentKeysAndComments) {
+  WriteFile("in.properties",
+            "# the host\nhost = a\n\n# port\n# of the server\nport = 1\n");
+  p.SetConfigFile(Path("in.properties"));
+  ASSERT_FALSE(p.ReadInConfig());
+  p.Set("port", 2);
+  p.Set("z.y", "new");
+  p.Set("a", "first");
+  ASSERT_FALSE(p.WriteConfigAs(Path("out.properties")));
+  EXPECT_EQ(Read("out.properties"),
+            "#the host\nhost = a\n\n#port\n#of the server\nport = 2\n"
+            "a = first\nz.y = new\n");
+}
+
+TEST(AbsPathifyTest, ExpandsVariablesAndResolves) {
+  testing::EnvGuard env;
+  env.Set("HOME", "/home/u");
+  env.Set("DATA", "/srv");
+  env.Unset("TAVRIK_UNSET_VAR");
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  struct Case {
+    std::string in;
+    std::string want;
+  };
+  const Case kCases[] = {
+      {"$HOME/.app", "/home/u/.app"},
+      {"$HOME", "/home/u"},
+      {"$DATA/x", "/srv/x"},
+      {"$DATA", "/srv"},
+      {"$TAVRIK_UNSET_VAR/x", "/x"},
+      {"/a//b/./c/../d/", "/a/b/d"},
+      {"rel", std::string(cwd) + "/rel"},
+      {"./rel/../other", std::string(cwd) + "/other"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(absPathify(c.in), c.want);
+  }
+}
+
+TEST(AddConfigPathTest, AbsoluteUniqueDirectories) {
+  testing::EnvGuard env;
+  env.Set("HOME", "/home/u");
+  Pellan p;
+  p.AddConfigPath("");
+  p.AddConfigPath("$HOME/.app");
+  p.AddConfigPath("/home/u/.app/");
+  p.AddConfigPath("/etc/app");
+  Error err = p.ReadInConfig();
+  ASSERT_NE(err.As<ConfigFileNotFoundError>(), nullptr);
+  EXPECT_EQ(err.As<ConfigFileNotFoundError>()->locations(),
+            "[/home/u/.app /etc/app]");
+}
+
+}  // namespace
+}  // namespace tavrik::config
