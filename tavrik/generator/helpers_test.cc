@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -122,6 +123,17 @@ TEST(IsEmptyTest, EndsWhenTheDirectoryCannotBeOpened) {
   ::chmod(locked.c_str(), 0755);
   EXPECT_EQ(exit.status, 1);
   EXPECT_EQ(exit.out, "Error: open " + locked + ": permission denied\n");
+}
+
+TEST(GetwdTest, ReportsARemovedWorkingDirectory) {
+  ScratchDir dir;
+  const std::string gone = dir.Mkdir("gone");
+  testing::Exit exit = RunInChild([&] {
+    if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) return;
+    auto [wd, err] = Getwd();
+    std::cout << (err ? err.Message() : "no error: " + wd);
+  });
+  EXPECT_EQ(exit.out, "getwd: no such file or directory");
 }
 
 }  // namespace
