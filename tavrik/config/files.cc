@@ -42,9 +42,7 @@ bool IsPropertiesType(std::string_view type) {
 }
 
 // The whole content of a stream or reader; a read error ends the data.
-std::string ReadAllBytes(fs::Reader& in) {
-  return fs::readAll(in, 512).value;
-}
+std::string ReadAllBytes(fs::Reader& in) { return fs::readAll(in, 512).value; }
 
 std::string ReadAllBytes(std::istream& in) {
   return std::string(std::istreambuf_iterator<char>(in),
@@ -100,6 +98,9 @@ std::string UnsupportedConfigError::Message() const {
 }
 
 std::string ConfigParseError::Message() const {
+  if (!file_.empty()) {
+    return "While parsing config: " + file_ + ": " + err_.Message();
+  }
   return "While parsing config: " + err_.Message();
 }
 
@@ -147,8 +148,7 @@ std::string absPathify(std::string_view in) {
   return path::Join({cwd, p});
 }
 
-void mergeMaps(const StringMap& src, const StringMap& tgt,
-               const AnyMap* itgt) {
+void mergeMaps(const StringMap& src, const StringMap& tgt, const AnyMap* itgt) {
   auto store = [&](const std::string& key, const AnyValue& value) {
     tgt.Set(key, value);
     if (itgt != nullptr) itgt->Set(AnyValue(key), value);
@@ -179,14 +179,13 @@ void mergeMaps(const StringMap& src, const StringMap& tgt,
     }
     logging::TRACE().PrintLazy([&] {
       auto args = operands();
-      return convert::Sprintf(
-          "processing key=%s, st=%v, tt=%v, sv=%v, tv=%v", args);
+      return convert::Sprintf("processing key=%s, st=%v, tt=%v, sv=%v, tv=%v",
+                              args);
     });
     if (sv.kind() == Kind::kAnyMap) {
       logging::TRACE().Println("merging maps (must convert)");
       const AnyMap& tmap = tv.as_any_map();
-      mergeMaps(StringKeyedCopy(sv.as_any_map()), StringKeyedCopy(tmap),
-                &tmap);
+      mergeMaps(StringKeyedCopy(sv.as_any_map()), StringKeyedCopy(tmap), &tmap);
     } else if (sv.kind() == Kind::kStringMap) {
       logging::TRACE().Println("merging maps");
       mergeMaps(sv.as_string_map(), tv.as_string_map(), nullptr);
@@ -254,8 +253,7 @@ Result<std::string> Pellan::findConfigFile() {
   for (const std::string& dir : paths) {
     logging::DEBUG().Println("Searching for config in ", dir);
     for (std::string_view ext : kSupportedExts) {
-      std::string candidate =
-          path::Join({dir, name + "." + std::string(ext)});
+      std::string candidate = path::Join({dir, name + "." + std::string(ext)});
       logging::DEBUG().Println("Checking for", candidate);
       if (!files->Stat(candidate).error) {
         logging::DEBUG().Println("Found: ", candidate);
@@ -290,14 +288,15 @@ std::string Pellan::getConfigType() {
   return "";
 }
 
-Error Pellan::unmarshalReader(std::string_view bytes, StringMap& c) {
+Error Pellan::unmarshalReader(std::string_view bytes, StringMap& c,
+                              std::string_view file) {
   std::string type = FoldKey(getConfigType());
   if (IsPropertiesType(type)) {
     auto document = std::make_shared<formats::Properties>("${", "}");
     if (Error err = document->Load(bytes)) {
       std::unique_lock lock(mu_);
       properties_.reset();
-      return ConfigParseError(err);
+      return ConfigParseError(err, std::string(file));
     }
     {
       std::unique_lock lock(mu_);
@@ -307,7 +306,9 @@ Error Pellan::unmarshalReader(std::string_view bytes, StringMap& c) {
   } else if (IsSupportedExt(type)) {
     // A format whose reader is not part of this build reads nothing.
     if (const formats::Codec* codec = formats::CodecFor(type)) {
-      if (Error err = codec->Decode(bytes, c)) return ConfigParseError(err);
+      if (Error err = codec->Decode(bytes, c)) {
+        return ConfigParseError(err, std::string(file));
+      }
     }
   }
   insensitiviseMap(c);
@@ -324,7 +325,9 @@ Error Pellan::ReadInConfig() {
   auto [bytes, read_err] = fs::ReadFile(*FileSystem(), file);
   if (read_err) return read_err;
   StringMap config;
-  if (Error parse_err = unmarshalReader(bytes, config)) return parse_err;
+  if (Error parse_err = unmarshalReader(bytes, config, file)) {
+    return parse_err;
+  }
   std::unique_lock lock(mu_);
   config_ = std::move(config);
   return Error();
@@ -338,12 +341,12 @@ Error Pellan::MergeInConfig() {
   if (!IsSupportedExt(type)) return UnsupportedConfigError(type);
   auto [bytes, read_err] = fs::ReadFile(*FileSystem(), file);
   if (read_err) return read_err;
-  return mergeConfigBytes(bytes);
+  return mergeConfigBytes(bytes, file);
 }
 
-Error Pellan::mergeConfigBytes(std::string_view bytes) {
+Error Pellan::mergeConfigBytes(std::string_view bytes, std::string_view file) {
   StringMap config;
-  if (Error err = unmarshalReader(bytes, config)) return err;
+  if (Error err = unmarshalReader(bytes, config, file)) return err;
   std::unique_lock lock(mu_);
   mergeMaps(config, config_, nullptr);
   return Error();

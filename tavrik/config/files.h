@@ -54,15 +54,20 @@ class UnsupportedConfigError : public ErrorKind {
   std::string type_;
 };
 
-// A reader rejected the text: "While parsing config: " and its error.
+// A reader rejected the text: "While parsing config: " and its error. When
+// the text came from a file, its name precedes the reader's message
+// ("While parsing config: /etc/app.json: json: line 3, column 7: ...").
 class ConfigParseError : public ErrorKind {
  public:
-  explicit ConfigParseError(Error err) : err_(std::move(err)) {}
+  explicit ConfigParseError(Error err, std::string file = {})
+      : err_(std::move(err)), file_(std::move(file)) {}
   std::string Message() const override;
   const Error& err() const { return err_; }
+  const std::string& file() const { return file_; }
 
  private:
   Error err_;
+  std::string file_;
 };
 
 // A writer, or the write to the file, failed: "While marshaling config: "

@@ -1,12 +1,13 @@
 #include "tavrik/config/files.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tavrik/config/pellan.h"
 #include "tavrik/config/test_util.h"
@@ -181,7 +182,9 @@ TEST_F(FilesTest, FailedParseKeepsOrClearsAsDocumented) {
   p.SetConfigFile(Path("bad.json"));
   Error err = p.ReadInConfig();
   ASSERT_NE(err.As<ConfigParseError>(), nullptr);
-  EXPECT_TRUE(err.Message().starts_with("While parsing config: "))
+  // The message leads to the place: file, line and column.
+  EXPECT_TRUE(err.Message().starts_with(
+      "While parsing config: " + Path("bad.json") + ": json: line 1"))
       << err.Message();
   EXPECT_TRUE(p.GetBool("keep"));
 
@@ -275,8 +278,8 @@ TEST_F(FilesTest, SafeWriteRefusesExistingFiles) {
   p.Set("new", 2);
   Error err = p.SafeWriteConfigAs(Path("keep.yaml"));
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.Message(),
-            "File: " + Path("keep.yaml") + " exists. Use WriteConfig to overwrite.");
+  EXPECT_EQ(err.Message(), "File: " + Path("keep.yaml") +
+                               " exists. Use WriteConfig to overwrite.");
   EXPECT_EQ(Read("keep.yaml"), "old: 1\n");
 
   ASSERT_FALSE(p.SafeWriteConfigAs(Path("fresh.yaml")));
@@ -314,11 +317,26 @@ TEST_F(FilesTest, WriteErrors) {
             true);
 }
 
-TEST_F(FilesTest, WriteMarshalErrorForUnrepresentableValue) {
-  p.Set("bad", std::numeric_limits<double>::quiet_NaN());
-  Error err = p.WriteConfigAs(Path("out.json"));
-  ASSERT_NE(err.As<ConfigMarshalError>(), nullptr) << err.Message();
-  EXPECT_TRUE(err.Message().starts_with("While marshaling config: "));
+TEST_F(FilesTest, WriteMarshalErrors) {
+  struct Case {
+    const char* file;
+    AnyValue value;
+  };
+  const Case kCases[] = {
+      {"nan.json", std::numeric_limits<double>::quiet_NaN()},
+      {"big.toml", AnyValue::Uint64(std::numeric_limits<std::uint64_t>::max())},
+      {"loop.properties", "${bad}"},
+      {"open.properties", "${unclosed"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    Pellan w;
+    w.Set("bad", c.value);
+    Error err = w.WriteConfigAs(Path(c.file));
+    ASSERT_NE(err.As<ConfigMarshalError>(), nullptr) << err.Message();
+    EXPECT_TRUE(err.Message().starts_with("While marshaling config: "))
+        << err.Message();
+  }
 }
 
 // Every writer's output reads back as the same settings.
@@ -351,6 +369,26 @@ TEST_F(FilesTest, PropertiesWriteKeepsDocumentKeysAndComments) {
   EXPECT_EQ(Read("out.properties"),
             "#the host\nhost = a\n\n#port\n#of the server\nport = 2\n"
             "a = first\nz.y = new\n");
+}
+
+// Keys read from a properties file stay in the document for later writes,
+// until a properties text fails to load.
+TEST_F(FilesTest, PropertiesDocumentOutlivesOtherReads) {
+  WriteFile("in.properties", "old = 1\n");
+  p.SetConfigFile(Path("in.properties"));
+  ASSERT_FALSE(p.ReadInConfig());
+  p.SetConfigType("json");
+  std::istringstream json(R"({"new": 2})");
+  ASSERT_FALSE(p.ReadConfig(json));
+  ASSERT_FALSE(p.WriteConfigAs(Path("a.properties")));
+  EXPECT_EQ(Read("a.properties"), "old = 1\nnew = 2\n");
+
+  p.SetConfigType("properties");
+  std::istringstream broken("x = \\u12\n");
+  EXPECT_NE(p.ReadConfig(broken).As<ConfigParseError>(), nullptr);
+  p.Set("new", 3);
+  ASSERT_FALSE(p.WriteConfigAs(Path("b.properties")));
+  EXPECT_EQ(Read("b.properties"), "new = 3\n");
 }
 
 TEST(AbsPathifyTest, ExpandsVariablesAndResolves) {
@@ -392,6 +430,24 @@ TEST(AddConfigPathTest, AbsoluteUniqueDirectories) {
   ASSERT_NE(err.As<ConfigFileNotFoundError>(), nullptr);
   EXPECT_EQ(err.As<ConfigFileNotFoundError>()->locations(),
             "[/home/u/.app /etc/app]");
+}
+
+// Without a working directory a relative path resolves to "", which is
+// still added.
+TEST_F(FilesTest, RelativePathWithoutWorkingDirectory) {
+  char saved[4096];
+  ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
+  MakeDir("gone");
+  ASSERT_EQ(::chdir(Path("gone").c_str()), 0);
+  ASSERT_EQ(::rmdir(Path("gone").c_str()), 0);
+  std::uint64_t errors = LogCount(logging::kLevelError);
+  std::string result = absPathify("rel");
+  p.AddConfigPath("rel");
+  ASSERT_EQ(::chdir(saved), 0);
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(LogCount(logging::kLevelError) - errors, 4u);
+  EXPECT_EQ(p.ReadInConfig().Message(),
+            R"(Config File "config" Not Found in "[]")");
 }
 
 }  // namespace

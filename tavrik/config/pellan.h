@@ -274,8 +274,11 @@ class Pellan {
   Result<std::string> getConfigFile();
   Result<std::string> findConfigFile();
   std::string getConfigType();
-  [[nodiscard]] Error unmarshalReader(std::string_view bytes, StringMap& c);
-  [[nodiscard]] Error mergeConfigBytes(std::string_view bytes);
+  // `file` names the source in parse errors ("" for a reader).
+  [[nodiscard]] Error unmarshalReader(std::string_view bytes, StringMap& c,
+                                      std::string_view file = {});
+  [[nodiscard]] Error mergeConfigBytes(std::string_view bytes,
+                                       std::string_view file = {});
   [[nodiscard]] Error writeConfig(std::string_view filename, bool force);
   [[nodiscard]] Error marshalWriter(fs::File& f, std::string_view configType);
 
