@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -26,6 +28,57 @@ using convert::StringMap;
 std::uint64_t LogCount(logging::Threshold level) {
   return logging::defaultNotepad().LogCountForLevel(level);
 }
+
+// The operating system's files below `root`, seen as "/": shows that every
+// access goes through the registry's file system.
+class RootedFs final : public fs::Fs {
+ public:
+  explicit RootedFs(std::string root) : root_(std::move(root)) {}
+  int calls = 0;
+
+  Error Chmod(const std::string& n, fs::FileMode m) override {
+    return os_.Chmod(At(n), m);
+  }
+  Error Chtimes(const std::string& n, std::chrono::system_clock::time_point a,
+                std::chrono::system_clock::time_point m) override {
+    return os_.Chtimes(At(n), a, m);
+  }
+  Result<std::unique_ptr<fs::File>> Create(const std::string& n) override {
+    return os_.Create(At(n));
+  }
+  Error Mkdir(const std::string& n, fs::FileMode m) override {
+    return os_.Mkdir(At(n), m);
+  }
+  Error MkdirAll(const std::string& n, fs::FileMode m) override {
+    return os_.MkdirAll(At(n), m);
+  }
+  std::string Name() const override { return "RootedFs"; }
+  Result<std::unique_ptr<fs::File>> Open(const std::string& n) override {
+    return os_.Open(At(n));
+  }
+  Result<std::unique_ptr<fs::File>> OpenFile(const std::string& n, int flag,
+                                             fs::FileMode m) override {
+    return os_.OpenFile(At(n), flag, m);
+  }
+  Error Remove(const std::string& n) override { return os_.Remove(At(n)); }
+  Error RemoveAll(const std::string& n) override {
+    return os_.RemoveAll(At(n));
+  }
+  Error Rename(const std::string& a, const std::string& b) override {
+    return os_.Rename(At(a), At(b));
+  }
+  Result<fs::FileInfo> Stat(const std::string& n) override {
+    return os_.Stat(At(n));
+  }
+
+ private:
+  std::string At(const std::string& name) {
+    ++calls;
+    return root_ + name;
+  }
+  std::string root_;
+  fs::OsFs os_;
+};
 
 class FilesTest : public fs::TempDirTest {
  protected:
@@ -60,6 +113,40 @@ TEST_F(FilesTest, SearchTakesEarlierDirectoryThenExtensionOrder) {
   ASSERT_FALSE(p.ReadInConfig());
   EXPECT_EQ(p.ConfigFileUsed(), Path("a/other.json"));
   EXPECT_EQ(p.GetString("from"), "a-other-json");
+}
+
+TEST_F(FilesTest, EveryAccessGoesThroughTheFileSystem) {
+  MakeDir("etc/app");
+  WriteFile("etc/app/config.toml", "n = 1\n");
+  auto rooted = std::make_shared<RootedFs>(dir_);
+  p.SetFs(rooted);
+  p.AddConfigPath("/etc/app");
+  ASSERT_FALSE(p.ReadInConfig());
+  EXPECT_EQ(p.ConfigFileUsed(), "/etc/app/config.toml");
+  EXPECT_EQ(p.GetInt("n"), 1);
+  ASSERT_FALSE(p.MergeInConfig());
+
+  int before = rooted->calls;
+  ASSERT_FALSE(p.WriteConfigAs("/etc/app/out.yaml"));
+  ASSERT_FALSE(p.SafeWriteConfigAs("/etc/app/safe.json"));
+  EXPECT_EQ(rooted->calls - before, 2);
+  EXPECT_EQ(Read("etc/app/out.yaml"), "n: 1\n");
+  EXPECT_EQ(Read("etc/app/safe.json"), "{\n  \"n\": 1\n}");
+}
+
+TEST_F(FilesTest, SearchLogsEachDirectoryAndCandidate) {
+  MakeDir("a");
+  MakeDir("b");
+  WriteFile("b/config.yaml", "k: v\n");
+  p.AddConfigPath(Path("a"));
+  p.AddConfigPath(Path("b"));
+  std::uint64_t info = LogCount(logging::kLevelInfo);
+  std::uint64_t debug = LogCount(logging::kLevelDebug);
+  ASSERT_FALSE(p.ReadInConfig());
+  // INFO: attempting, searching. DEBUG: two directories, 8 + 3 candidates,
+  // found, reading.
+  EXPECT_EQ(LogCount(logging::kLevelInfo) - info, 2u);
+  EXPECT_EQ(LogCount(logging::kLevelDebug) - debug, 2u + 11u + 1u + 1u);
 }
 
 TEST_F(FilesTest, FoundFileIsKeptEvenWhenPathsChange) {
