@@ -42,6 +42,8 @@
 
 namespace tavrik::config {
 
+class BackgroundThreads;
+
 // A place in a remote key/value store that holds a configuration text.
 class RemoteProvider {
  public:
@@ -56,6 +58,9 @@ class RemoteProvider {
 struct FileEvent {
   static constexpr std::uint32_t kCreate = 1;
   static constexpr std::uint32_t kWrite = 2;
+  static constexpr std::uint32_t kRemove = 4;
+  static constexpr std::uint32_t kRename = 8;
+  static constexpr std::uint32_t kChmod = 16;
   std::string Name;
   std::uint32_t Op = 0;
 };
@@ -250,6 +255,31 @@ class Pellan {
   // The file system configuration files are reached through.
   std::shared_ptr<fs::Fs> FileSystem() const;
 
+  // Watching and remote providers (watch.cc, remote_provider.cc).
+
+  // Replaces the callback the file watcher calls after each change.
+  void OnConfigChange(std::function<void(const FileEvent&)> run);
+  // Starts watching the configuration file and returns at once (watch.h).
+  void WatchConfig();
+  // Adds a provider ("etcd" or "consul") unless an equal one is there; an
+  // empty endpoint adds nothing. Other names: UnsupportedRemoteProviderError.
+  [[nodiscard]] Error AddRemoteProvider(std::string_view provider,
+                                        std::string_view endpoint,
+                                        std::string_view path);
+  [[nodiscard]] Error AddSecureRemoteProvider(std::string_view provider,
+                                              std::string_view endpoint,
+                                              std::string_view path,
+                                              std::string_view secretkeyring);
+  // Reads the key/value store from the first provider that gives a
+  // configuration text that parses (WatchRemoteConfig: once it changes),
+  // adding its settings to the store. RemoteConfigError otherwise.
+  [[nodiscard]] Error ReadRemoteConfig();
+  [[nodiscard]] Error WatchRemoteConfig();
+  // Follows the first provider's changes on a background thread.
+  [[nodiscard]] Error WatchRemoteConfigOnChannel();
+  // The providers added so far, in order.
+  std::vector<std::shared_ptr<RemoteProvider>> RemoteProviders() const;
+
  private:
   using FlatMap = std::map<std::string, std::string, std::less<>>;
   using FlagMap = std::map<std::string, std::shared_ptr<FlagValue>, std::less<>>;
@@ -306,6 +336,14 @@ class Pellan {
   // The properties document last read; held by the properties format.
   std::shared_ptr<void> properties_;
   std::function<void(const FileEvent&)> onConfigChange_;
+
+  // Watching and remote providers (watch.cc, remote_provider.cc).
+  BackgroundThreads& background();
+  Error getKeyValueConfig(bool watch);
+  Error mergeRemoteText(std::string_view text);
+  // Threads started by WatchConfig and WatchRemoteConfigOnChannel. Declared
+  // last, so they are stopped and joined before any other member goes.
+  std::shared_ptr<BackgroundThreads> background_;
 };
 
 // A new registry.

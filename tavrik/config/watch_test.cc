@@ -1,0 +1,232 @@
+#include "tavrik/config/watch.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tavrik/config/pellan.h"
+#include "tavrik/fs/test_dir.h"
+#include "tavrik/logging/writer.h"
+
+namespace tavrik::config {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+
+constexpr auto kPatience = 5s;
+
+// A writer that keeps every line, safe to read while others write.
+class LineSink : public logging::Writer {
+ public:
+  Result<std::size_t> Write(std::string_view data) override {
+    std::lock_guard lock(mu_);
+    text_.append(data);
+    return data.size();
+  }
+  std::string Text() const {
+    std::lock_guard lock(mu_);
+    return text_;
+  }
+
+ private:
+  mutable std::mutex mu_;
+  std::string text_;
+};
+
+// Records the callbacks of the watcher.
+class Recorder {
+ public:
+  void operator()(const FileEvent& event) {
+    {
+      std::lock_guard lock(mu_);
+      events_.push_back(event);
+    }
+    cv_.notify_all();
+  }
+  std::size_t Count() const {
+    std::lock_guard lock(mu_);
+    return events_.size();
+  }
+  std::vector<FileEvent> Events() const {
+    std::lock_guard lock(mu_);
+    return events_;
+  }
+  // Waits (boundedly) until more than `count` callbacks have arrived.
+  bool WaitBeyond(std::size_t count) {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, kPatience,
+                        [&] { return events_.size() > count; });
+  }
+
+ private:
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<FileEvent> events_;
+};
+
+// Polls `done` until it holds or the patience runs out.
+bool Eventually(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+class WatchConfigTest : public fs::TempDirTest {
+ protected:
+  void SetUp() override {
+    fs::TempDirTest::SetUp();
+    sink_ = std::make_shared<LineSink>();
+    saved_logger_ = StandardLogger();
+    SetStandardLogger(logging::Logger(sink_, "", logging::kStdFlags));
+    config_ = Path("config.yaml");
+  }
+  void TearDown() override {
+    cfg_.reset();  // stops and joins the watcher threads
+    SetStandardLogger(saved_logger_);
+    fs::TempDirTest::TearDown();
+  }
+
+  // Replaces the content in one write (the open truncates).
+  void Rewrite(const std::string& name, const std::string& content) {
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, content.data(), content.size()),
+              static_cast<ssize_t>(content.size()));
+    close(fd);
+  }
+
+  // Starts watching and rewrites the file until the first change is seen:
+  // the watch on the directory is set up by the watcher thread, after
+  // WatchConfig has returned.
+  void StartWatching(const std::string& content) {
+    cfg_->WatchConfig();
+    ASSERT_TRUE(Eventually([&] {
+      Rewrite(config_, content);
+      std::this_thread::sleep_for(5ms);
+      return recorder_->Count() > 0;
+    }));
+  }
+
+  std::shared_ptr<LineSink> sink_;
+  logging::Logger saved_logger_;
+  std::string config_;
+  std::unique_ptr<Pellan> cfg_ = New();
+  std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
+};
+
+TEST_F(WatchConfigTest, ReReadsOnWriteCreateAndRenameOnly) {
+  Rewrite(config_, "a: 1\n");
+  cfg_->SetConfigFile(config_);
+  ASSERT_FALSE(cfg_->ReadInConfig());
+  auto recorder = recorder_;
+  cfg_->OnConfigChange([recorder](const FileEvent& e) { (*recorder)(e); });
+  StartWatching("a: 2\n");
+  EXPECT_TRUE(Eventually([&] { return cfg_->GetInt("a") == 2; }));
+
+  // Rewritten in place.
+  std::size_t seen = recorder_->Count();
+  Rewrite(config_, "a: 3\n");
+  ASSERT_TRUE(recorder_->WaitBeyond(seen));
+  EXPECT_TRUE(Eventually([&] { return cfg_->GetInt("a") == 3; }));
+
+  // Saved the way editors do: a new file renamed over the old one. Writing
+  // the new file is an event of another file, the rename creates the name.
+  Rewrite(Path("config.yaml.new"), "a: 4\n");
+  ASSERT_EQ(std::rename(Path("config.yaml.new").c_str(), config_.c_str()), 0);
+  EXPECT_TRUE(Eventually([&] { return cfg_->GetInt("a") == 4; }));
+
+  // Another file of the directory, then a removal: neither calls back. The
+  // file created afterwards does, and inotify delivers in order, so by
+  // then every earlier event has been handled.
+  Rewrite(Path("other.yaml"), "a: 9\n");
+  ASSERT_EQ(std::remove(config_.c_str()), 0);
+  Rewrite(config_, "a: 5\n");
+  EXPECT_TRUE(Eventually([&] { return cfg_->GetInt("a") == 5; }));
+
+  std::vector<FileEvent> events = recorder_->Events();
+  ASSERT_FALSE(events.empty());
+  bool created = false;
+  for (const FileEvent& e : events) {
+    SCOPED_TRACE(e.Name);
+    EXPECT_EQ(e.Name, config_);
+    EXPECT_NE(e.Op & (FileEvent::kWrite | FileEvent::kCreate), 0u);
+    EXPECT_EQ(e.Op & (FileEvent::kRemove | FileEvent::kRename), 0u);
+    created = created || (e.Op & FileEvent::kCreate) != 0;
+  }
+  EXPECT_TRUE(created);
+  EXPECT_EQ(sink_->Text(), "");
+}
+
+TEST_F(WatchConfigTest, FailedReReadIsLoggedAndStillCallsBack) {
+  Rewrite(config_, "a: 1\n");
+  cfg_->SetConfigFile(config_);
+  ASSERT_FALSE(cfg_->ReadInConfig());
+  auto recorder = recorder_;
+  cfg_->OnConfigChange([recorder](const FileEvent& e) { (*recorder)(e); });
+  StartWatching("a: [unclosed\n");
+
+  EXPECT_THAT(sink_->Text(),
+              ContainsRegex("^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:"
+                            "[0-9]{2} error: While parsing config: "));
+  EXPECT_EQ(cfg_->GetInt("a"), 1);
+}
+
+TEST_F(WatchConfigTest, ChangeWithoutCallbackOnlyReReads) {
+  Rewrite(config_, "a: 1\n");
+  cfg_->SetConfigFile(config_);
+  cfg_->WatchConfig();
+  int next = 2;
+  EXPECT_TRUE(Eventually([&] {
+    Rewrite(config_, "a: " + std::to_string(next) + "\n");
+    std::this_thread::sleep_for(5ms);
+    return cfg_->GetInt("a") == next++;
+  }));
+}
+
+TEST_F(WatchConfigTest, UndeterminableFileIsLoggedAndNotWatched) {
+  cfg_->SetConfigName("absent");
+  cfg_->AddConfigPath(dir_);
+  cfg_->WatchConfig();
+  EXPECT_TRUE(Eventually([&] { return !sink_->Text().empty(); }));
+  EXPECT_THAT(sink_->Text(),
+              HasSubstr(" error: Config File \"absent\" Not Found in \"[" +
+                        dir_ + "]\"\n"));
+}
+
+// Runs in the child of a death test: with no descriptor left to open,
+// inotify cannot start.
+void WatchWithoutDescriptors(Pellan& cfg) {
+  SetStandardLogger(logging::Logger(&std::cerr, "", logging::kStdFlags));
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = 0;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  cfg.WatchConfig();
+  std::this_thread::sleep_for(kPatience);
+}
+
+TEST_F(WatchConfigTest, NotifierThatCannotBeCreatedEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  cfg_->SetConfigFile(config_);
+  EXPECT_EXIT(WatchWithoutDescriptors(*cfg_), ::testing::ExitedWithCode(1),
+              "Too many open files");
+}
+
+}  // namespace
+}  // namespace tavrik::config
