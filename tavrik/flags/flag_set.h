@@ -7,7 +7,9 @@
 #ifndef TAVRIK_FLAGS_FLAG_SET_H_
 #define TAVRIK_FLAGS_FLAG_SET_H_
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -20,6 +22,7 @@
 #include "tavrik/base/error.h"
 #include "tavrik/base/result.h"
 #include "tavrik/flags/flag.h"
+#include "tavrik/flags/net.h"
 
 namespace tavrik::flags {
 
@@ -163,6 +166,284 @@ class FlagSet {
                   std::string_view shorthand, std::string_view value,
                   std::string_view usage);
   [[nodiscard]] Result<std::string> GetString(std::string_view name) const;
+
+  // Signed integers of 64, 8, 16, 32 and 64 bits ("int", "int8", "int16",
+  // "int32", "int64"). Texts take an optional sign and a C-style base prefix
+  // ("0x1F", "010"); a rejected text leaves 0, or the nearest bound when out
+  // of range.
+  std::int64_t* Int(std::string_view name, std::int64_t value,
+                    std::string_view usage);
+  std::int64_t* IntP(std::string_view name, std::string_view shorthand,
+                     std::int64_t value, std::string_view usage);
+  void IntVar(std::int64_t* p, std::string_view name, std::int64_t value,
+              std::string_view usage);
+  void IntVarP(std::int64_t* p, std::string_view name,
+               std::string_view shorthand, std::int64_t value,
+               std::string_view usage);
+  [[nodiscard]] Result<std::int64_t> GetInt(std::string_view name) const;
+  std::int8_t* Int8(std::string_view name, std::int8_t value,
+                    std::string_view usage);
+  std::int8_t* Int8P(std::string_view name, std::string_view shorthand,
+                     std::int8_t value, std::string_view usage);
+  void Int8Var(std::int8_t* p, std::string_view name, std::int8_t value,
+               std::string_view usage);
+  void Int8VarP(std::int8_t* p, std::string_view name,
+                std::string_view shorthand, std::int8_t value,
+                std::string_view usage);
+  [[nodiscard]] Result<std::int8_t> GetInt8(std::string_view name) const;
+  std::int16_t* Int16(std::string_view name, std::int16_t value,
+                      std::string_view usage);
+  std::int16_t* Int16P(std::string_view name, std::string_view shorthand,
+                       std::int16_t value, std::string_view usage);
+  void Int16Var(std::int16_t* p, std::string_view name, std::int16_t value,
+                std::string_view usage);
+  void Int16VarP(std::int16_t* p, std::string_view name,
+                 std::string_view shorthand, std::int16_t value,
+                 std::string_view usage);
+  [[nodiscard]] Result<std::int16_t> GetInt16(std::string_view name) const;
+  std::int32_t* Int32(std::string_view name, std::int32_t value,
+                      std::string_view usage);
+  std::int32_t* Int32P(std::string_view name, std::string_view shorthand,
+                       std::int32_t value, std::string_view usage);
+  void Int32Var(std::int32_t* p, std::string_view name, std::int32_t value,
+                std::string_view usage);
+  void Int32VarP(std::int32_t* p, std::string_view name,
+                 std::string_view shorthand, std::int32_t value,
+                 std::string_view usage);
+  [[nodiscard]] Result<std::int32_t> GetInt32(std::string_view name) const;
+  std::int64_t* Int64(std::string_view name, std::int64_t value,
+                      std::string_view usage);
+  std::int64_t* Int64P(std::string_view name, std::string_view shorthand,
+                       std::int64_t value, std::string_view usage);
+  void Int64Var(std::int64_t* p, std::string_view name, std::int64_t value,
+                std::string_view usage);
+  void Int64VarP(std::int64_t* p, std::string_view name,
+                 std::string_view shorthand, std::int64_t value,
+                 std::string_view usage);
+  [[nodiscard]] Result<std::int64_t> GetInt64(std::string_view name) const;
+
+  // Unsigned integers ("uint", "uint8", ... "uint64"): as the signed ones,
+  // without a sign.
+  std::uint64_t* Uint(std::string_view name, std::uint64_t value,
+                      std::string_view usage);
+  std::uint64_t* UintP(std::string_view name, std::string_view shorthand,
+                       std::uint64_t value, std::string_view usage);
+  void UintVar(std::uint64_t* p, std::string_view name, std::uint64_t value,
+               std::string_view usage);
+  void UintVarP(std::uint64_t* p, std::string_view name,
+                std::string_view shorthand, std::uint64_t value,
+                std::string_view usage);
+  [[nodiscard]] Result<std::uint64_t> GetUint(std::string_view name) const;
+  std::uint8_t* Uint8(std::string_view name, std::uint8_t value,
+                      std::string_view usage);
+  std::uint8_t* Uint8P(std::string_view name, std::string_view shorthand,
+                       std::uint8_t value, std::string_view usage);
+  void Uint8Var(std::uint8_t* p, std::string_view name, std::uint8_t value,
+                std::string_view usage);
+  void Uint8VarP(std::uint8_t* p, std::string_view name,
+                 std::string_view shorthand, std::uint8_t value,
+                 std::string_view usage);
+  [[nodiscard]] Result<std::uint8_t> GetUint8(std::string_view name) const;
+  std::uint16_t* Uint16(std::string_view name, std::uint16_t value,
+                        std::string_view usage);
+  std::uint16_t* Uint16P(std::string_view name, std::string_view shorthand,
+                         std::uint16_t value, std::string_view usage);
+  void Uint16Var(std::uint16_t* p, std::string_view name, std::uint16_t value,
+                 std::string_view usage);
+  void Uint16VarP(std::uint16_t* p, std::string_view name,
+                  std::string_view shorthand, std::uint16_t value,
+                  std::string_view usage);
+  [[nodiscard]] Result<std::uint16_t> GetUint16(std::string_view name) const;
+  std::uint32_t* Uint32(std::string_view name, std::uint32_t value,
+                        std::string_view usage);
+  std::uint32_t* Uint32P(std::string_view name, std::string_view shorthand,
+                         std::uint32_t value, std::string_view usage);
+  void Uint32Var(std::uint32_t* p, std::string_view name, std::uint32_t value,
+                 std::string_view usage);
+  void Uint32VarP(std::uint32_t* p, std::string_view name,
+                  std::string_view shorthand, std::uint32_t value,
+                  std::string_view usage);
+  [[nodiscard]] Result<std::uint32_t> GetUint32(std::string_view name) const;
+  std::uint64_t* Uint64(std::string_view name, std::uint64_t value,
+                        std::string_view usage);
+  std::uint64_t* Uint64P(std::string_view name, std::string_view shorthand,
+                         std::uint64_t value, std::string_view usage);
+  void Uint64Var(std::uint64_t* p, std::string_view name, std::uint64_t value,
+                 std::string_view usage);
+  void Uint64VarP(std::uint64_t* p, std::string_view name,
+                  std::string_view shorthand, std::uint64_t value,
+                  std::string_view usage);
+  [[nodiscard]] Result<std::uint64_t> GetUint64(std::string_view name) const;
+
+  // Floating-point numbers ("float32", "float64"), written back in the shortest
+  // text that reads back as the same value ("0.1", "1e+06", "+Inf"). Out of
+  // range texts leave an infinity, malformed ones 0.
+  float* Float32(std::string_view name, float value, std::string_view usage);
+  float* Float32P(std::string_view name, std::string_view shorthand,
+                  float value, std::string_view usage);
+  void Float32Var(float* p, std::string_view name, float value,
+                  std::string_view usage);
+  void Float32VarP(float* p, std::string_view name, std::string_view shorthand,
+                   float value, std::string_view usage);
+  [[nodiscard]] Result<float> GetFloat32(std::string_view name) const;
+  double* Float64(std::string_view name, double value, std::string_view usage);
+  double* Float64P(std::string_view name, std::string_view shorthand,
+                   double value, std::string_view usage);
+  void Float64Var(double* p, std::string_view name, double value,
+                  std::string_view usage);
+  void Float64VarP(double* p, std::string_view name, std::string_view shorthand,
+                   double value, std::string_view usage);
+  [[nodiscard]] Result<double> GetFloat64(std::string_view name) const;
+
+  // Durations ("duration"): "300ms", "1h30m", written back as "1h30m0s"; a
+  // rejected text leaves 0.
+  std::chrono::nanoseconds* Duration(std::string_view name,
+                                     std::chrono::nanoseconds value,
+                                     std::string_view usage);
+  std::chrono::nanoseconds* DurationP(std::string_view name,
+                                      std::string_view shorthand,
+                                      std::chrono::nanoseconds value,
+                                      std::string_view usage);
+  void DurationVar(std::chrono::nanoseconds* p, std::string_view name,
+                   std::chrono::nanoseconds value, std::string_view usage);
+  void DurationVarP(std::chrono::nanoseconds* p, std::string_view name,
+                    std::string_view shorthand, std::chrono::nanoseconds value,
+                    std::string_view usage);
+  [[nodiscard]] Result<std::chrono::nanoseconds> GetDuration(
+      std::string_view name) const;
+
+  // Lists of texts. "stringSlice" reads each argument as comma-separated values
+  // (with double-quoted fields); "stringArray" takes each argument whole. The
+  // first occurrence replaces the default, later ones append.
+  std::vector<std::string>* StringSlice(std::string_view name,
+                                        std::vector<std::string> value,
+                                        std::string_view usage);
+  std::vector<std::string>* StringSliceP(std::string_view name,
+                                         std::string_view shorthand,
+                                         std::vector<std::string> value,
+                                         std::string_view usage);
+  void StringSliceVar(std::vector<std::string>* p, std::string_view name,
+                      std::vector<std::string> value, std::string_view usage);
+  void StringSliceVarP(std::vector<std::string>* p, std::string_view name,
+                       std::string_view shorthand,
+                       std::vector<std::string> value, std::string_view usage);
+  [[nodiscard]] Result<std::vector<std::string>> GetStringSlice(
+      std::string_view name) const;
+  std::vector<std::string>* StringArray(std::string_view name,
+                                        std::vector<std::string> value,
+                                        std::string_view usage);
+  std::vector<std::string>* StringArrayP(std::string_view name,
+                                         std::string_view shorthand,
+                                         std::vector<std::string> value,
+                                         std::string_view usage);
+  void StringArrayVar(std::vector<std::string>* p, std::string_view name,
+                      std::vector<std::string> value, std::string_view usage);
+  void StringArrayVarP(std::vector<std::string>* p, std::string_view name,
+                       std::string_view shorthand,
+                       std::vector<std::string> value, std::string_view usage);
+  [[nodiscard]] Result<std::vector<std::string>> GetStringArray(
+      std::string_view name) const;
+
+  // Lists of decimal integers ("intSlice", "uintSlice") and booleans
+  // ("boolSlice"), given comma-separated or by repeating the flag.
+  std::vector<std::int64_t>* IntSlice(std::string_view name,
+                                      std::vector<std::int64_t> value,
+                                      std::string_view usage);
+  std::vector<std::int64_t>* IntSliceP(std::string_view name,
+                                       std::string_view shorthand,
+                                       std::vector<std::int64_t> value,
+                                       std::string_view usage);
+  void IntSliceVar(std::vector<std::int64_t>* p, std::string_view name,
+                   std::vector<std::int64_t> value, std::string_view usage);
+  void IntSliceVarP(std::vector<std::int64_t>* p, std::string_view name,
+                    std::string_view shorthand, std::vector<std::int64_t> value,
+                    std::string_view usage);
+  [[nodiscard]] Result<std::vector<std::int64_t>> GetIntSlice(
+      std::string_view name) const;
+  std::vector<std::uint64_t>* UintSlice(std::string_view name,
+                                        std::vector<std::uint64_t> value,
+                                        std::string_view usage);
+  std::vector<std::uint64_t>* UintSliceP(std::string_view name,
+                                         std::string_view shorthand,
+                                         std::vector<std::uint64_t> value,
+                                         std::string_view usage);
+  void UintSliceVar(std::vector<std::uint64_t>* p, std::string_view name,
+                    std::vector<std::uint64_t> value, std::string_view usage);
+  void UintSliceVarP(std::vector<std::uint64_t>* p, std::string_view name,
+                     std::string_view shorthand,
+                     std::vector<std::uint64_t> value, std::string_view usage);
+  [[nodiscard]] Result<std::vector<std::uint64_t>> GetUintSlice(
+      std::string_view name) const;
+  std::vector<bool>* BoolSlice(std::string_view name, std::vector<bool> value,
+                               std::string_view usage);
+  std::vector<bool>* BoolSliceP(std::string_view name,
+                                std::string_view shorthand,
+                                std::vector<bool> value,
+                                std::string_view usage);
+  void BoolSliceVar(std::vector<bool>* p, std::string_view name,
+                    std::vector<bool> value, std::string_view usage);
+  void BoolSliceVarP(std::vector<bool>* p, std::string_view name,
+                     std::string_view shorthand, std::vector<bool> value,
+                     std::string_view usage);
+  [[nodiscard]] Result<std::vector<bool>> GetBoolSlice(
+      std::string_view name) const;
+
+  // IP addresses: lists ("ipSlice") and single ones ("ip"), IPv4 masks
+  // ("ipMask": "255.255.255.0" or "ffffff00") and networks ("ipNet":
+  // "192.168.1.0/24"). A rejected text keeps the old value.
+  std::vector<flags::IP>* IPSlice(std::string_view name,
+                                  std::vector<flags::IP> value,
+                                  std::string_view usage);
+  std::vector<flags::IP>* IPSliceP(std::string_view name,
+                                   std::string_view shorthand,
+                                   std::vector<flags::IP> value,
+                                   std::string_view usage);
+  void IPSliceVar(std::vector<flags::IP>* p, std::string_view name,
+                  std::vector<flags::IP> value, std::string_view usage);
+  void IPSliceVarP(std::vector<flags::IP>* p, std::string_view name,
+                   std::string_view shorthand, std::vector<flags::IP> value,
+                   std::string_view usage);
+  [[nodiscard]] Result<std::vector<flags::IP>> GetIPSlice(
+      std::string_view name) const;
+  flags::IP* IP(std::string_view name, flags::IP value, std::string_view usage);
+  flags::IP* IPP(std::string_view name, std::string_view shorthand,
+                 flags::IP value, std::string_view usage);
+  void IPVar(flags::IP* p, std::string_view name, flags::IP value,
+             std::string_view usage);
+  void IPVarP(flags::IP* p, std::string_view name, std::string_view shorthand,
+              flags::IP value, std::string_view usage);
+  [[nodiscard]] Result<flags::IP> GetIP(std::string_view name) const;
+  flags::IPMask* IPMask(std::string_view name, flags::IPMask value,
+                        std::string_view usage);
+  flags::IPMask* IPMaskP(std::string_view name, std::string_view shorthand,
+                         flags::IPMask value, std::string_view usage);
+  void IPMaskVar(flags::IPMask* p, std::string_view name, flags::IPMask value,
+                 std::string_view usage);
+  void IPMaskVarP(flags::IPMask* p, std::string_view name,
+                  std::string_view shorthand, flags::IPMask value,
+                  std::string_view usage);
+  [[nodiscard]] Result<flags::IPMask> GetIPv4Mask(std::string_view name) const;
+  flags::IPNet* IPNet(std::string_view name, flags::IPNet value,
+                      std::string_view usage);
+  flags::IPNet* IPNetP(std::string_view name, std::string_view shorthand,
+                       flags::IPNet value, std::string_view usage);
+  void IPNetVar(flags::IPNet* p, std::string_view name, flags::IPNet value,
+                std::string_view usage);
+  void IPNetVarP(flags::IPNet* p, std::string_view name,
+                 std::string_view shorthand, flags::IPNet value,
+                 std::string_view usage);
+  [[nodiscard]] Result<flags::IPNet> GetIPNet(std::string_view name) const;
+
+  // Counters ("count"): every occurrence without a value adds one ("-vvv" is
+  // 3), an inline value sets the count ("--verbose=5"). No default: they start
+  // at 0.
+  std::int64_t* Count(std::string_view name, std::string_view usage);
+  std::int64_t* CountP(std::string_view name, std::string_view shorthand,
+                       std::string_view usage);
+  void CountVar(std::int64_t* p, std::string_view name, std::string_view usage);
+  void CountVarP(std::int64_t* p, std::string_view name,
+                 std::string_view shorthand, std::string_view usage);
+  [[nodiscard]] Result<std::int64_t> GetCount(std::string_view name) const;
 
   // Typed read-back shared by every GetX: looks `name` up, checks that its
   // value's type is `ftype` and converts its text with `convFunc`, a
