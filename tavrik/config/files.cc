@@ -11,6 +11,7 @@
 #include <iterator>
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_map>
 
 #include "tavrik/base/path.h"
 #include "tavrik/base/quote.h"
@@ -64,15 +65,27 @@ bool SameType(const AnyValue& a, const AnyValue& b) {
   return true;
 }
 
-// The target's key equal to `key` ignoring case: the first in the target's
-// order, or null.
-const std::string* keyExists(std::string_view key, const StringMap& m) {
-  std::string lower = FoldKey(key);
-  for (const auto& entry : m) {
-    if (FoldKey(entry.first) == lower) return &entry.first;
+// The keys of a merge target by their lower-cased form, each the first of
+// its form in the target's order, so that a case-insensitive match costs one
+// hash lookup instead of a pass over the target.
+class FoldedKeys {
+ public:
+  explicit FoldedKeys(const StringMap& m) {
+    for (const auto& entry : m)
+      folded_.try_emplace(FoldKey(entry.first), entry.first);
   }
-  return nullptr;
-}
+  // The target key whose lower-cased form is `lower`, or null.
+  const std::string* keyExists(const std::string& lower) const {
+    auto it = folded_.find(lower);
+    return it == folded_.end() ? nullptr : &it->second;
+  }
+  void Add(std::string lower, const std::string& key) {
+    folded_.try_emplace(std::move(lower), key);
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> folded_;
+};
 
 StringMap StringKeyedCopy(const AnyMap& m) {
   StringMap out;
@@ -153,13 +166,16 @@ void mergeMaps(const StringMap& src, const StringMap& tgt, const AnyMap* itgt) {
     tgt.Set(key, value);
     if (itgt != nullptr) itgt->Set(AnyValue(key), value);
   };
+  FoldedKeys keys(tgt);
   for (const auto& [sk, sv] : src) {
-    const std::string* tk = keyExists(sk, tgt);
+    std::string lower = FoldKey(sk);
+    const std::string* tk = keys.keyExists(lower);
     if (tk == nullptr) {
       logging::TRACE().PrintLazy([&] {
         return convert::Sprintf("tk=\"\", tgt[%s]=%v", {AnyValue(sk), sv});
       });
       store(sk, sv);
+      keys.Add(std::move(lower), sk);
       continue;
     }
     std::string key = *tk;

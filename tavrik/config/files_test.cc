@@ -341,6 +341,11 @@ TEST(MergeMapsTest, MirrorReceivesStoredEntries) {
   mergeMaps(src, tgt, &mirror);
   EXPECT_EQ(convert::FormatValue(AnyValue(tgt)), "map[new:1 old:2]");
   EXPECT_EQ(convert::FormatValue(AnyValue(mirror)), "map[new:1 old:2]");
+
+  // Of two target keys that match ignoring case the first in order wins.
+  StringMap both{{"K", AnyValue(1)}, {"k", AnyValue(2)}};
+  mergeMaps(StringMap{{"k", AnyValue(9)}}, both, nullptr);
+  EXPECT_EQ(convert::FormatValue(AnyValue(both)), "map[K:9 k:2]");
 }
 
 TEST_F(FilesTest, WriteConfigAsJsonIsIndentedWithMode0644) {
