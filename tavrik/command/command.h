@@ -328,6 +328,21 @@ class Command {
   // The record as template data (borrowed: valid while the command lives).
   convert::AnyValue TemplateData();
 
+  // ---- Shell completion (bash_completion.cc, zsh_completion.cc). ----
+
+  // Writes the bash completion script of the tree below this command (the
+  // root of the script) in one piece; returns the stream's write error.
+  // Sorts the ValidArgs and ArgAliases of every listed command in place.
+  [[nodiscard]] Error GenBashCompletion(std::ostream& out);
+  // Creates or truncates `filename` and writes the bash script into it;
+  // returns the creation or write error (a failed close is not reported).
+  [[nodiscard]] Error GenBashCompletionFile(const std::string& filename);
+  // Writes the zsh completion script, which completes command names by
+  // position, in one piece; returns the stream's write error.
+  [[nodiscard]] Error GenZshCompletion(std::ostream& out);
+  // Creates or truncates `filename` and writes the zsh script into it.
+  [[nodiscard]] Error GenZshCompletionFile(const std::string& filename);
+
  private:
   friend class command_internal::CommandObject;
 
