@@ -1,9 +1,10 @@
 #include "tavrik/formats/codec.h"
 
-#include <array>
-
 #include <fmt/core.h>
 
+#include <array>
+
+#include "tavrik/formats/hcl.h"
 #include "tavrik/formats/json_codec.h"
 #include "tavrik/formats/properties.h"
 #include "tavrik/formats/toml_codec.h"
@@ -13,7 +14,8 @@ namespace tavrik::formats {
 
 std::string ParseError::Message() const {
   if (line_ <= 0) return fmt::format("{}: {}", format_, reason_);
-  return fmt::format("{}: line {}, column {}: {}", format_, line_, column_, reason_);
+  return fmt::format("{}: line {}, column {}: {}", format_, line_, column_,
+                     reason_);
 }
 
 std::string EncodeError::Message() const {
@@ -23,8 +25,8 @@ std::string EncodeError::Message() const {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kTypes = {
-    "json", "toml", "yaml", "yml", "properties", "props", "prop"};
+constexpr std::array<std::string_view, 8> kTypes = {
+    "json", "toml", "yaml", "yml", "properties", "props", "prop", "hcl"};
 
 }  // namespace
 
@@ -38,7 +40,9 @@ const Codec* CodecFor(std::string_view type) {
   if (lower == "json") return &JsonCodec();
   if (lower == "toml") return &TomlCodec();
   if (lower == "yaml" || lower == "yml") return &YamlCodec();
-  if (lower == "properties" || lower == "props" || lower == "prop") return &PropertiesCodec();
+  if (lower == "properties" || lower == "props" || lower == "prop")
+    return &PropertiesCodec();
+  if (lower == "hcl") return &HclCodec();
   return nullptr;
 }
 

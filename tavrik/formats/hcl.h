@@ -1,0 +1,104 @@
+// HCL (version 1) files: a reader that builds a syntax tree (HCL text, or
+// JSON text when the first non-blank character is "{"), a decoder from the
+// tree into settings, a printer of canonical HCL text, and the "hcl" codec.
+#ifndef TAVRIK_FORMATS_HCL_H_
+#define TAVRIK_FORMATS_HCL_H_
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavrik/base/error.h"
+#include "tavrik/base/result.h"
+#include "tavrik/convert/any_value.h"
+#include "tavrik/formats/codec.h"
+
+namespace tavrik::formats::hcl {
+
+// A literal value. `text` is the token as written (quotes, heredoc markers
+// and escapes included; line ends as "\n"); it is empty for values read from
+// JSON, which the printer writes from `value` instead.
+struct Literal {
+  enum class Type { kNumber, kFloat, kBool, kString, kHeredoc };
+  Type type = Type::kString;
+  std::string text;
+  convert::AnyValue value;  // int, float64, bool or string
+};
+
+// One key of an item: an identifier or a quoted string. `text` is the key's
+// value; `raw` its form as written (empty for keys read from JSON).
+struct ObjectKey {
+  std::string text;
+  std::string raw;
+};
+
+struct ObjectItem;
+
+// A value: a literal, a list, or an object (a list of items).
+struct Node {
+  enum class Kind { kLiteral, kList, kObject };
+  Kind kind = Kind::kObject;
+  Literal literal;
+  std::vector<Node> list;
+  std::vector<ObjectItem> items;
+  // Comments after the last item of an object, as written.
+  std::vector<std::string> trailing_comments;
+};
+
+// "key = value", or a block "key label ... { ... }" (`assign` false).
+struct ObjectItem {
+  std::vector<ObjectKey> keys;
+  bool assign = false;
+  Node value;
+  // Comment lines before the item and a comment after it on its last line,
+  // each as written ("# x", "// x", "/* x */").
+  std::vector<std::string> lead_comments;
+  std::string line_comment;
+  // A blank line separated the item (or its first comment) from what came
+  // before it.
+  bool blank_before = false;
+};
+
+// A parsed file; its root is always an object.
+struct File {
+  Node root;
+};
+
+// Parses HCL 1 text: "#", "//" and "/* */" comments; "key = value" and
+// blocks with labels ("name \"label\" { ... }"); strings with escapes, where
+// "${...}" sections are kept verbatim; heredocs ("<<EOF" and the indented
+// "<<-EOF"); decimal, octal ("0" prefix) and hexadecimal integers; floats
+// with fraction or exponent; true and false; lists with an optional final
+// comma; nested objects. Text whose first non-blank character is "{" is read
+// as JSON. Errors are ParseErrors with the line and column.
+[[nodiscard]] Result<File> Parse(std::string_view text);
+
+// Stores the settings of `file` into `into`, the way HCL 1 decodes a file
+// into a string-keyed map: an object assigned to a key (a block or
+// "key = {...}") becomes a list holding one map, each label nests one more
+// such level, a repeated block key appends to the key's list, objects inside
+// list literals stay plain maps, integers become int and floats float64.
+[[nodiscard]] Error Decode(const File& file, convert::StringMap& into);
+
+// Canonical HCL text of the tree: two spaces per level, "key = value" with
+// the "=" of consecutive one-line assignments aligned, blank lines around
+// multi-line items, short lists on one line, LF line ends and a final line
+// end. Comments before and after items are kept; comments inside lists are
+// not.
+std::string Print(const File& file);
+// Writes Print(file) to `out`; an error when the stream fails.
+[[nodiscard]] Error Print(const File& file, std::ostream& out);
+
+}  // namespace tavrik::formats::hcl
+
+namespace tavrik::formats {
+
+// The "hcl" codec: Decode parses and decodes; Encode renders the settings as
+// compact JSON, parses that and prints it (an EncodeError for values JSON
+// cannot represent).
+const Codec& HclCodec();
+
+}  // namespace tavrik::formats
+
+#endif  // TAVRIK_FORMATS_HCL_H_

@@ -1,0 +1,924 @@
+// The HCL reader: a lexer and a recursive-descent parser for HCL 1 text, and
+// a JSON reader that builds the same tree.
+#include <fmt/core.h>
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tavrik/base/quote.h"
+#include "tavrik/base/unicode.h"
+#include "tavrik/formats/hcl.h"
+
+namespace tavrik::formats::hcl {
+namespace {
+
+using convert::AnyValue;
+
+// Deeper nesting (objects, lists and labels together) is refused.
+constexpr int kMaxDepth = 500;
+
+Error Fail(int line, int column, std::string reason) {
+  return ParseError("hcl", line, column, std::move(reason));
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHex(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+int HexValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+bool IsLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+bool IsIdentChar(char c) {
+  return IsLetter(c) || IsDigit(c) || c == '-' || c == '.';
+}
+
+// 1-based line and column of the byte at `offset`.
+void LineColumn(std::string_view text, std::size_t offset, int& line,
+                int& column) {
+  line = 1;
+  std::size_t line_start = 0;
+  if (offset > text.size()) offset = text.size();
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  column = static_cast<int>(offset - line_start) + 1;
+}
+
+enum class Tok {
+  kEof,
+  kIdent,
+  kNumber,
+  kFloat,
+  kBool,
+  kString,
+  kHeredoc,
+  kComment,
+  kAssign,
+  kLBrace,
+  kRBrace,
+  kLBrack,
+  kRBrack,
+  kComma,
+};
+
+struct Token {
+  Tok type = Tok::kEof;
+  std::string raw;   // as written (line ends normalised to "\n")
+  std::string text;  // the value of strings, heredocs and identifiers
+  AnyValue number;   // numbers and booleans
+  int line = 0;
+  int column = 0;
+  int end_line = 0;
+  bool blank_before = false;
+};
+
+std::string Describe(const Token& t) {
+  switch (t.type) {
+    case Tok::kEof:
+      return "end of file";
+    case Tok::kComment:
+      return "comment";
+    default:
+      return Quote(t.raw.size() > 40 ? t.raw.substr(0, 40) + "..." : t.raw);
+  }
+}
+
+class Lexer {
+ public:
+  explicit Lexer(std::string_view text) : s_(text) {}
+
+  Error Run(std::vector<Token>& out) {
+    int last_end_line = 0;
+    while (true) {
+      SkipSpace();
+      Token t;
+      t.line = line_;
+      t.column = Column();
+      if (pos_ >= s_.size()) {
+        t.type = Tok::kEof;
+        t.end_line = line_;
+        out.push_back(std::move(t));
+        return {};
+      }
+      if (Error err = Scan(t)) return err;
+      t.end_line = line_;
+      t.blank_before = last_end_line > 0 && t.line - last_end_line >= 2;
+      last_end_line = t.end_line;
+      out.push_back(std::move(t));
+    }
+  }
+
+ private:
+  int Column() const { return static_cast<int>(pos_ - line_start_) + 1; }
+  char At(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
+
+  // Moves to `to`, counting the lines passed.
+  void MoveTo(std::size_t to) {
+    for (; pos_ < to; ++pos_) {
+      if (s_[pos_] == '\n') {
+        ++line_;
+        line_start_ = pos_ + 1;
+      }
+    }
+  }
+
+  void SkipSpace() {
+    std::size_t p = pos_;
+    while (p < s_.size() &&
+           (s_[p] == ' ' || s_[p] == '\t' || s_[p] == '\r' || s_[p] == '\n')) {
+      ++p;
+    }
+    MoveTo(p);
+  }
+
+  Error Here(std::string reason) const {
+    return Fail(line_, Column(), std::move(reason));
+  }
+
+  Error Scan(Token& t) {
+    const std::size_t start = pos_;
+    const char c = s_[pos_];
+    auto punct = [&](Tok type) {
+      t.type = type;
+      t.raw = std::string(1, c);
+      ++pos_;
+      return Error();
+    };
+    switch (c) {
+      case '=':
+        return punct(Tok::kAssign);
+      case '{':
+        return punct(Tok::kLBrace);
+      case '}':
+        return punct(Tok::kRBrace);
+      case '[':
+        return punct(Tok::kLBrack);
+      case ']':
+        return punct(Tok::kRBrack);
+      case ',':
+        return punct(Tok::kComma);
+      case '"':
+        return String(t);
+      case '<':
+        return Heredoc(t);
+      case '#':
+        return LineComment(t, start);
+      case '/':
+        if (At(pos_ + 1) == '/') return LineComment(t, start);
+        if (At(pos_ + 1) == '*') return BlockComment(t, start);
+        return Here("unexpected character '/'");
+      default:
+        break;
+    }
+    if (IsDigit(c) || (c == '-' && IsDigit(At(pos_ + 1)))) return Number(t);
+    if (IsLetter(c)) {
+      std::size_t p = pos_;
+      while (p < s_.size() && IsIdentChar(s_[p])) ++p;
+      t.raw = std::string(s_.substr(pos_, p - pos_));
+      pos_ = p;
+      if (t.raw == "true" || t.raw == "false") {
+        t.type = Tok::kBool;
+        t.number = AnyValue(t.raw == "true");
+      } else {
+        t.type = Tok::kIdent;
+        t.text = t.raw;
+      }
+      return {};
+    }
+    if (c == '\0') return Here("unexpected NUL character");
+    return Here(
+        fmt::format("illegal character {}",
+                    QuoteRune(unicode::DecodeRune(s_.substr(pos_)).rune)));
+  }
+
+  Error LineComment(Token& t, std::size_t start) {
+    std::size_t p = s_.find('\n', start);
+    if (p == std::string_view::npos) p = s_.size();
+    std::size_t end = p;
+    if (end > start && s_[end - 1] == '\r') --end;
+    t.type = Tok::kComment;
+    t.raw = std::string(s_.substr(start, end - start));
+    pos_ = p;
+    return {};
+  }
+
+  Error BlockComment(Token& t, std::size_t start) {
+    std::size_t end = s_.find("*/", start + 2);
+    if (end == std::string_view::npos) return Here("comment not terminated");
+    t.type = Tok::kComment;
+    for (std::size_t i = start; i < end + 2; ++i) {
+      if (s_[i] == '\r' && At(i + 1) == '\n') continue;
+      t.raw += s_[i];
+    }
+    MoveTo(end + 2);
+    return {};
+  }
+
+  Error Number(Token& t) {
+    const std::size_t start = pos_;
+    std::size_t p = pos_;
+    bool negative = s_[p] == '-';
+    if (negative) ++p;
+    bool is_float = false;
+    int base = 10;
+    std::size_t digits_start = p;
+    if (s_[p] == '0' && (At(p + 1) == 'x' || At(p + 1) == 'X')) {
+      base = 16;
+      p += 2;
+      digits_start = p;
+      while (p < s_.size() && IsHex(s_[p])) ++p;
+      if (p == digits_start) return Here("invalid hexadecimal number");
+    } else {
+      while (p < s_.size() && IsDigit(s_[p])) ++p;
+      if (At(p) == '.' && IsDigit(At(p + 1))) {
+        is_float = true;
+        ++p;
+        while (p < s_.size() && IsDigit(s_[p])) ++p;
+      }
+      if (At(p) == 'e' || At(p) == 'E') {
+        std::size_t q = p + 1;
+        if (At(q) == '+' || At(q) == '-') ++q;
+        if (!IsDigit(At(q))) return Here("invalid number exponent");
+        while (q < s_.size() && IsDigit(s_[q])) ++q;
+        is_float = true;
+        p = q;
+      }
+      if (!is_float && s_[digits_start] == '0' && p - digits_start > 1) {
+        base = 8;
+        ++digits_start;
+      }
+    }
+    if (p < s_.size() && IsIdentChar(s_[p])) return Here("invalid number");
+    t.raw = std::string(s_.substr(start, p - start));
+    pos_ = p;
+    if (is_float) {
+      double value = 0;
+      auto [end, ec] =
+          std::from_chars(t.raw.data(), t.raw.data() + t.raw.size(), value);
+      if (ec != std::errc() || end != t.raw.data() + t.raw.size()) {
+        return Fail(line_, static_cast<int>(start - line_start_) + 1,
+                    "float out of range: " + t.raw);
+      }
+      t.type = Tok::kFloat;
+      t.number = AnyValue::Float64(value);
+      return {};
+    }
+    std::uint64_t magnitude = 0;
+    const char* first = s_.data() + digits_start;
+    const char* last = s_.data() + p;
+    auto [end, ec] = std::from_chars(first, last, magnitude, base);
+    if (end != last) {
+      return Fail(line_, static_cast<int>(start - line_start_) + 1,
+                  "invalid octal number: " + t.raw);
+    }
+    constexpr std::uint64_t kMax = std::uint64_t{1} << 63;
+    if (ec != std::errc() || magnitude > kMax ||
+        (!negative && magnitude == kMax)) {
+      return Fail(line_, static_cast<int>(start - line_start_) + 1,
+                  "integer out of range: " + t.raw);
+    }
+    std::int64_t value = negative ? static_cast<std::int64_t>(0 - magnitude)
+                                  : static_cast<std::int64_t>(magnitude);
+    t.type = Tok::kNumber;
+    t.number = AnyValue::Int(value);
+    return {};
+  }
+
+  // A quoted string. Outside "${...}" the escapes of Go strings apply; inside
+  // (with nested braces) the text is kept as written and may span lines.
+  Error String(Token& t) {
+    const int line = line_, column = Column();
+    auto unterminated = [&] {
+      return Fail(line, column, "literal not terminated");
+    };
+    std::size_t p = pos_ + 1;
+    std::string& value = t.text;
+    int depth = 0;
+    while (true) {
+      if (p >= s_.size()) return unterminated();
+      char c = s_[p];
+      if (depth > 0) {
+        if (c == '\\') {
+          if (p + 1 >= s_.size()) return unterminated();
+          value.append(s_.substr(p, 2));
+          p += 2;
+          continue;
+        }
+        if (c == '{') ++depth;
+        if (c == '}') --depth;
+        value += c;
+        ++p;
+        continue;
+      }
+      if (c == '"') break;
+      if (c == '\n') return unterminated();
+      if (c == '$' && At(p + 1) == '{') {
+        depth = 1;
+        value += "${";
+        p += 2;
+        continue;
+      }
+      if (c != '\\') {
+        value += c;
+        ++p;
+        continue;
+      }
+      std::size_t esc = p;
+      ++p;
+      char e = At(p);
+      ++p;
+      auto bad = [&] {
+        MoveTo(esc);
+        return Here("invalid escape sequence");
+      };
+      switch (e) {
+        case 'a':
+          value += '\a';
+          break;
+        case 'b':
+          value += '\b';
+          break;
+        case 'f':
+          value += '\f';
+          break;
+        case 'n':
+          value += '\n';
+          break;
+        case 'r':
+          value += '\r';
+          break;
+        case 't':
+          value += '\t';
+          break;
+        case 'v':
+          value += '\v';
+          break;
+        case '\\':
+          value += '\\';
+          break;
+        case '"':
+          value += '"';
+          break;
+        case 'x':
+        case 'u':
+        case 'U': {
+          int n = e == 'x' ? 2 : e == 'u' ? 4 : 8;
+          std::uint32_t code = 0;
+          for (int i = 0; i < n; ++i, ++p) {
+            if (!IsHex(At(p))) return bad();
+            code = code * 16 + static_cast<std::uint32_t>(HexValue(s_[p]));
+          }
+          if (e == 'x') {
+            value += static_cast<char>(code);
+          } else {
+            if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+              return bad();
+            unicode::AppendRune(value, static_cast<char32_t>(code));
+          }
+          break;
+        }
+        default: {
+          if (e < '0' || e > '7') return bad();
+          std::uint32_t code = static_cast<std::uint32_t>(e - '0');
+          for (int i = 0; i < 2; ++i, ++p) {
+            if (At(p) < '0' || At(p) > '7') return bad();
+            code = code * 8 + static_cast<std::uint32_t>(s_[p] - '0');
+          }
+          if (code > 255) return bad();
+          value += static_cast<char>(code);
+        }
+      }
+    }
+    t.type = Tok::kString;
+    for (std::size_t i = pos_; i <= p; ++i) {
+      if (s_[i] == '\r' && At(i + 1) == '\n') continue;
+      t.raw += s_[i];
+    }
+    MoveTo(p + 1);
+    return {};
+  }
+
+  // "<<EOF" or "<<-EOF" at the end of a line, the body, and a line holding
+  // only the marker (for "<<-" it may be indented, and that indentation is
+  // removed from the body lines when all of them have it).
+  Error Heredoc(Token& t) {
+    const int line = line_, column = Column();
+    std::size_t p = pos_ + 1;
+    if (At(p) != '<') return Here("unexpected character '<'");
+    ++p;
+    bool indented = At(p) == '-';
+    if (indented) ++p;
+    std::size_t marker_start = p;
+    while (p < s_.size() && (IsLetter(s_[p]) || IsDigit(s_[p])) &&
+           static_cast<unsigned char>(s_[p]) < 0x80) {
+      ++p;
+    }
+    std::string_view marker = s_.substr(marker_start, p - marker_start);
+    if (marker.empty())
+      return Fail(line, column, "heredoc expects a marker after <<");
+    if (At(p) == '\r') ++p;
+    if (At(p) != '\n')
+      return Fail(line, column, "heredoc marker must end the line");
+    ++p;
+    std::vector<std::string_view> body;
+    std::string_view closing;
+    bool closed = false;
+    while (p < s_.size()) {
+      std::size_t nl = s_.find('\n', p);
+      std::size_t next = nl == std::string_view::npos ? s_.size() : nl + 1;
+      std::string_view l =
+          s_.substr(p, (nl == std::string_view::npos ? s_.size() : nl) - p);
+      if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+      std::string_view check = l;
+      if (indented) {
+        while (!check.empty() &&
+               (check.front() == ' ' || check.front() == '\t'))
+          check.remove_prefix(1);
+      }
+      if (check == marker) {
+        closing = l;
+        closed = true;
+        p = nl == std::string_view::npos ? s_.size() : nl;
+        break;
+      }
+      body.push_back(l);
+      p = next;
+    }
+    if (!closed) return Fail(line, column, "heredoc not terminated");
+    std::string_view prefix = closing.substr(0, closing.size() - marker.size());
+    bool strip = indented && !prefix.empty();
+    for (std::string_view l : body) {
+      if (l.substr(0, prefix.size()) != prefix) strip = false;
+    }
+    t.type = Tok::kHeredoc;
+    t.raw = std::string(s_.substr(pos_, marker_start + marker.size() - pos_));
+    t.raw += '\n';
+    for (std::string_view l : body) {
+      t.text.append(strip ? l.substr(prefix.size()) : l);
+      t.text += '\n';
+      t.raw.append(l);
+      t.raw += '\n';
+    }
+    t.raw.append(closing);
+    MoveTo(p);
+    return {};
+  }
+
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  std::size_t line_start_ = 0;
+  int line_ = 1;
+};
+
+class Parser {
+ public:
+  explicit Parser(std::vector<Token> tokens) : toks_(std::move(tokens)) {}
+
+  Error Top(Node& root) {
+    root.kind = Node::Kind::kObject;
+    if (Error err = ObjectList(root, true, 0)) return err;
+    return {};
+  }
+
+ private:
+  const Token& Peek() const { return toks_[i_]; }
+  const Token& Take() {
+    const Token& t = toks_[i_];
+    if (t.type != Tok::kEof) ++i_;
+    last_line_ = t.end_line;
+    return t;
+  }
+  static Error At(const Token& t, std::string reason) {
+    return Fail(t.line, t.column, std::move(reason));
+  }
+
+  Error ObjectList(Node& obj, bool top, int depth) {
+    while (true) {
+      std::vector<std::string> lead;
+      bool blank = Peek().blank_before;
+      while (Peek().type == Tok::kComment) lead.push_back(Take().raw);
+      const Token& t = Peek();
+      if (t.type == Tok::kEof || t.type == Tok::kRBrace) {
+        if (t.type == Tok::kRBrace && top) return At(t, "unexpected '}'");
+        obj.trailing_comments = std::move(lead);
+        return {};
+      }
+      ObjectItem item;
+      item.blank_before = blank;
+      item.lead_comments = std::move(lead);
+      if (Error err = Item(item, depth)) return err;
+      if (Peek().type == Tok::kComma) Take();
+      if (Peek().type == Tok::kComment && Peek().line == last_line_) {
+        item.line_comment = Take().raw;
+      }
+      obj.items.push_back(std::move(item));
+    }
+  }
+
+  Error Item(ObjectItem& item, int depth) {
+    while (Peek().type == Tok::kIdent || Peek().type == Tok::kString) {
+      const Token& k = Take();
+      item.keys.push_back(ObjectKey{k.text, k.raw});
+    }
+    const Token& t = Peek();
+    if (item.keys.empty()) return At(t, "expected a key, found " + Describe(t));
+    if (depth + static_cast<int>(item.keys.size()) > kMaxDepth) {
+      return At(t, fmt::format("nesting exceeds {} levels", kMaxDepth));
+    }
+    if (t.type == Tok::kAssign) {
+      if (item.keys.size() > 1)
+        return At(t, "nested object expected: '{', found '='");
+      Take();
+      item.assign = true;
+      while (Peek().type == Tok::kComment)
+        item.lead_comments.push_back(Take().raw);
+      return Value(item.value, depth + 1);
+    }
+    if (t.type == Tok::kLBrace)
+      return Object(item.value, depth + static_cast<int>(item.keys.size()));
+    return At(t, fmt::format("key {} expects '{{' or '=', found {}",
+                             item.keys.back().raw, Describe(t)));
+  }
+
+  Error Object(Node& node, int depth) {
+    node.kind = Node::Kind::kObject;
+    const Token& open = Take();
+    if (depth > kMaxDepth)
+      return At(open, fmt::format("nesting exceeds {} levels", kMaxDepth));
+    if (Error err = ObjectList(node, false, depth)) return err;
+    const Token& t = Peek();
+    if (t.type != Tok::kRBrace) {
+      return At(open,
+                "object not terminated: '}' expected, found " + Describe(t));
+    }
+    Take();
+    return {};
+  }
+
+  Error Value(Node& node, int depth) {
+    const Token& t = Peek();
+    switch (t.type) {
+      case Tok::kNumber:
+      case Tok::kFloat:
+      case Tok::kBool:
+      case Tok::kString:
+      case Tok::kHeredoc: {
+        const Token& v = Take();
+        node.kind = Node::Kind::kLiteral;
+        node.literal.text = v.raw;
+        node.literal.type = v.type == Tok::kNumber   ? Literal::Type::kNumber
+                            : v.type == Tok::kFloat  ? Literal::Type::kFloat
+                            : v.type == Tok::kBool   ? Literal::Type::kBool
+                            : v.type == Tok::kString ? Literal::Type::kString
+                                                     : Literal::Type::kHeredoc;
+        node.literal.value = (v.type == Tok::kString || v.type == Tok::kHeredoc)
+                                 ? AnyValue::String(v.text)
+                                 : v.number;
+        return {};
+      }
+      case Tok::kLBrack:
+        return List(node, depth);
+      case Tok::kLBrace:
+        return Object(node, depth);
+      default:
+        return At(t, "expected a value, found " + Describe(t));
+    }
+  }
+
+  void SkipComments() {
+    while (Peek().type == Tok::kComment) Take();
+  }
+
+  Error List(Node& node, int depth) {
+    node.kind = Node::Kind::kList;
+    const Token& open = Take();
+    if (depth > kMaxDepth)
+      return At(open, fmt::format("nesting exceeds {} levels", kMaxDepth));
+    while (true) {
+      SkipComments();
+      if (Peek().type == Tok::kRBrack) break;
+      if (Peek().type == Tok::kEof)
+        return At(open, "list not terminated: ']' expected");
+      Node element;
+      if (Error err = Value(element, depth + 1)) return err;
+      node.list.push_back(std::move(element));
+      SkipComments();
+      if (Peek().type == Tok::kComma) {
+        Take();
+        continue;
+      }
+      if (Peek().type == Tok::kRBrack) break;
+      return At(Peek(),
+                "expected ',' or ']' in a list, found " + Describe(Peek()));
+    }
+    Take();
+    return {};
+  }
+
+  std::vector<Token> toks_;
+  std::size_t i_ = 0;
+  int last_line_ = 0;
+};
+
+// JSON text into the same tree: objects as items with quoted keys (nested
+// objects as blocks), null as the empty string.
+class JsonReader {
+ public:
+  explicit JsonReader(std::string_view text) : s_(text) {}
+
+  Error Top(Node& root) {
+    Space();
+    if (Error err = Object(root, 0)) return err;
+    Space();
+    if (p_ < s_.size()) return Here("unexpected text after the JSON object");
+    return {};
+  }
+
+ private:
+  Error Here(std::string reason) const {
+    int line, column;
+    LineColumn(s_, p_, line, column);
+    return Fail(line, column, std::move(reason));
+  }
+  char At(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
+  void Space() {
+    while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\t' ||
+                              s_[p_] == '\r' || s_[p_] == '\n'))
+      ++p_;
+  }
+  Error Expected(std::string_view what) const {
+    if (p_ >= s_.size())
+      return Here(fmt::format("expected {}, found end of file", what));
+    return Here(
+        fmt::format("expected {}, found {}", what,
+                    QuoteRune(unicode::DecodeRune(s_.substr(p_)).rune)));
+  }
+
+  Error Object(Node& node, int depth) {
+    node.kind = Node::Kind::kObject;
+    if (At(p_) != '{') return Expected("'{'");
+    if (depth >= kMaxDepth)
+      return Here(fmt::format("nesting exceeds {} levels", kMaxDepth));
+    ++p_;
+    Space();
+    if (At(p_) == '}') {
+      ++p_;
+      return {};
+    }
+    while (true) {
+      Space();
+      ObjectItem item;
+      std::string key;
+      if (At(p_) != '"') return Expected("a string key");
+      if (Error err = String(key)) return err;
+      Space();
+      if (At(p_) != ':') return Expected("':'");
+      ++p_;
+      Space();
+      if (Error err = Value(item.value, depth + 1)) return err;
+      item.keys.push_back(ObjectKey{std::move(key), ""});
+      item.assign = item.value.kind != Node::Kind::kObject;
+      node.items.push_back(std::move(item));
+      Space();
+      if (At(p_) == ',') {
+        ++p_;
+        continue;
+      }
+      if (At(p_) == '}') {
+        ++p_;
+        return {};
+      }
+      return Expected("',' or '}'");
+    }
+  }
+
+  Error Value(Node& node, int depth) {
+    char c = At(p_);
+    if (c == '{') return Object(node, depth);
+    if (c == '[') return List(node, depth);
+    node.kind = Node::Kind::kLiteral;
+    Literal& lit = node.literal;
+    if (c == '"') {
+      std::string text;
+      if (Error err = String(text)) return err;
+      lit.type = Literal::Type::kString;
+      lit.value = AnyValue::String(std::move(text));
+      return {};
+    }
+    for (std::string_view word : {"true", "false", "null"}) {
+      if (s_.substr(p_, word.size()) == word) {
+        p_ += word.size();
+        if (word == "null") {
+          lit.type = Literal::Type::kString;
+          lit.value = AnyValue::String("");
+        } else {
+          lit.type = Literal::Type::kBool;
+          lit.text = std::string(word);
+          lit.value = AnyValue(word == "true");
+        }
+        return {};
+      }
+    }
+    if (c == '-' || IsDigit(c)) return Number(lit);
+    return Expected("a value");
+  }
+
+  Error List(Node& node, int depth) {
+    node.kind = Node::Kind::kList;
+    if (depth >= kMaxDepth)
+      return Here(fmt::format("nesting exceeds {} levels", kMaxDepth));
+    ++p_;
+    Space();
+    if (At(p_) == ']') {
+      ++p_;
+      return {};
+    }
+    while (true) {
+      Space();
+      Node element;
+      if (Error err = Value(element, depth + 1)) return err;
+      node.list.push_back(std::move(element));
+      Space();
+      if (At(p_) == ',') {
+        ++p_;
+        continue;
+      }
+      if (At(p_) == ']') {
+        ++p_;
+        return {};
+      }
+      return Expected("',' or ']'");
+    }
+  }
+
+  Error Number(Literal& lit) {
+    std::size_t start = p_;
+    if (At(p_) == '-') ++p_;
+    if (At(p_) == '0') {
+      ++p_;
+    } else if (IsDigit(At(p_))) {
+      while (IsDigit(At(p_))) ++p_;
+    } else {
+      return Expected("a digit");
+    }
+    bool is_float = false;
+    if (At(p_) == '.') {
+      ++p_;
+      if (!IsDigit(At(p_))) return Expected("a digit");
+      while (IsDigit(At(p_))) ++p_;
+      is_float = true;
+    }
+    if (At(p_) == 'e' || At(p_) == 'E') {
+      ++p_;
+      if (At(p_) == '+' || At(p_) == '-') ++p_;
+      if (!IsDigit(At(p_))) return Expected("a digit");
+      while (IsDigit(At(p_))) ++p_;
+      is_float = true;
+    }
+    lit.text = std::string(s_.substr(start, p_ - start));
+    const char* first = lit.text.data();
+    const char* last = first + lit.text.size();
+    if (is_float) {
+      double v = 0;
+      auto [end, ec] = std::from_chars(first, last, v);
+      if (ec != std::errc() || end != last) {
+        p_ = start;
+        return Here("float out of range: " + lit.text);
+      }
+      lit.type = Literal::Type::kFloat;
+      lit.value = AnyValue::Float64(v);
+      return {};
+    }
+    std::int64_t v = 0;
+    auto [end, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || end != last) {
+      p_ = start;
+      return Here("integer out of range: " + lit.text);
+    }
+    lit.type = Literal::Type::kNumber;
+    lit.value = AnyValue::Int(v);
+    return {};
+  }
+
+  Error String(std::string& out) {
+    ++p_;
+    while (true) {
+      if (p_ >= s_.size()) return Here("string not terminated");
+      unsigned char c = static_cast<unsigned char>(s_[p_]);
+      if (c == '"') {
+        ++p_;
+        return {};
+      }
+      if (c < 0x20) return Here("control character in a string");
+      if (c != '\\') {
+        out += static_cast<char>(c);
+        ++p_;
+        continue;
+      }
+      char e = At(p_ + 1);
+      std::size_t esc = p_;
+      p_ += 2;
+      switch (e) {
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'u': {
+          std::uint32_t code = 0;
+          if (!Hex4(code)) {
+            p_ = esc;
+            return Here("invalid \\u escape");
+          }
+          if (code >= 0xD800 && code <= 0xDBFF && At(p_) == '\\' &&
+              At(p_ + 1) == 'u') {
+            std::size_t save = p_;
+            p_ += 2;
+            std::uint32_t low = 0;
+            if (Hex4(low) && low >= 0xDC00 && low <= 0xDFFF) {
+              code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            } else {
+              p_ = save;
+            }
+          }
+          if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
+          unicode::AppendRune(out, static_cast<char32_t>(code));
+          break;
+        }
+        default:
+          p_ = esc;
+          return Here("invalid escape sequence");
+      }
+    }
+  }
+
+  bool Hex4(std::uint32_t& code) {
+    for (int i = 0; i < 4; ++i, ++p_) {
+      if (!IsHex(At(p_))) return false;
+      code = code * 16 + static_cast<std::uint32_t>(HexValue(s_[p_]));
+    }
+    return true;
+  }
+
+  std::string_view s_;
+  std::size_t p_ = 0;
+};
+
+}  // namespace
+
+Result<File> Parse(std::string_view text) {
+  File file;
+  file.root.kind = Node::Kind::kObject;
+  std::size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) {
+    int line, column;
+    LineColumn(text, nul, line, column);
+    return Result<File>(std::move(file),
+                        Fail(line, column, "unexpected NUL character"));
+  }
+  std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string_view::npos && text[first] == '{') {
+    JsonReader reader(text);
+    Error err = reader.Top(file.root);
+    if (err) return Result<File>(File{}, err);
+    return file;
+  }
+  std::vector<Token> tokens;
+  if (Error err = Lexer(text).Run(tokens))
+    return Result<File>(std::move(file), err);
+  Parser parser(std::move(tokens));
+  if (Error err = parser.Top(file.root)) return Result<File>(File{}, err);
+  return file;
+}
+
+}  // namespace tavrik::formats::hcl
