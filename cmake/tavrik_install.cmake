@@ -52,6 +52,9 @@ function(tavrik_install_package)
     if(name STREQUAL "base")
       set(extra_libs " -lutf8proc")
     endif()
+    if(name STREQUAL "formats")
+      set(extra_libs " -lyaml-cpp")
+    endif()
     set(pc ${PROJECT_BINARY_DIR}/pkgconfig/tavrik-${name}.pc)
     file(WRITE ${pc}
 "prefix=${pc_prefix}
