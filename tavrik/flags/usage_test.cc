@@ -2,6 +2,7 @@
 // suffixes and wrapping.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -209,6 +210,78 @@ TEST(UsageTest, Wrapping) {
                          the console
       --v                Set the level of detail for log lines written to
                          the console
+)");
+}
+
+// Every value type of the library: its placeholder, its no-option marker and
+// when its default is shown.
+TEST(UsageTest, EveryValueType) {
+  using namespace std::chrono_literals;
+  FlagSet set("test", HandleByReturn);
+  set.SortFlags = false;
+  set.Int("int", 0, "u");
+  set.Int("int-dflt", -3, "u");
+  set.Int("int-noopt", 0, "u");
+  set.Lookup("int-noopt")->NoOptDefVal = "7";
+  set.Int8("int8", 3, "u");
+  set.Int16("int16", 3, "u");
+  set.Int32("int32", 0, "u");
+  set.Int64("int64", 0, "u");
+  set.Uint("uint", 0, "u");
+  set.Uint8("uint8", 1, "u");
+  set.Uint16("uint16", 0, "u");
+  set.Uint32("uint32", 0, "u");
+  set.Uint64("uint64", 0, "u");
+  set.Float32("float32", 0, "u");
+  set.Float64("float64", 0, "u");
+  set.Float64("float64-dflt", 1.5, "u");
+  set.CountP("verbose", "v", "more output");
+  set.Duration("duration", 0s, "u");
+  set.Duration("timeout", 1min, "u");
+  set.StringSlice("strings", {}, "u");
+  set.StringSlice("tags", {"a", " b"}, "u");
+  set.StringArray("array", {}, "u");
+  set.IntSlice("ints", {}, "u");
+  set.UintSlice("uints", {}, "u");
+  set.BoolSlice("bools", {}, "u");
+  set.IPSlice("ips", {}, "u");
+  set.IP("ip", {}, "u");
+  set.IP("ip-dflt", IPv4(10, 0, 0, 1), "u");
+  set.IPMask("mask", {}, "u");
+  set.IPNet("net", {}, "u");
+  // int16 is judged by the value it holds, int8 by its default.
+  ASSERT_FALSE(set.Set("int8", "0"));
+  ASSERT_FALSE(set.Set("int16", "0"));
+  EXPECT_EQ(set.FlagUsages(),
+            R"(      --int int              u
+      --int-dflt int         u (default -3)
+      --int-noopt int[=7]    u
+      --int8 int8            u (default 3)
+      --int16 int16          u
+      --int32 int32          u
+      --int64 int            u
+      --uint uint            u
+      --uint8 uint8          u (default 1)
+      --uint16 uint16        u
+      --uint32 uint32        u
+      --uint64 uint          u
+      --float32 float32      u
+      --float64 float        u
+      --float64-dflt float   u (default 1.5)
+  -v, --verbose count        more output
+      --duration duration    u
+      --timeout duration     u (default 1m0s)
+      --strings strings      u
+      --tags strings         u (default [a," b"])
+      --array stringArray    u
+      --ints ints            u
+      --uints uints          u (default [])
+      --bools bools          u (default [])
+      --ips ipSlice          u (default [])
+      --ip ip                u
+      --ip-dflt ip           u (default 10.0.0.1)
+      --mask ipMask          u
+      --net ipNet            u
 )");
 }
 
