@@ -1,3 +1,4 @@
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,6 +206,93 @@ TEST(BindQuilletTest, IntFlagFallsBackThroughFileAndDefault) {
   EXPECT_TRUE(p.IsSet("port"));
   ASSERT_FALSE(set.Parse({"--port=10"}));
   EXPECT_EQ(GoSyntax(p.Get("port")), "10");
+}
+
+TEST(BindQuilletTest, EveryFlagTypeConvertsByItsTypeName) {
+  using namespace std::chrono_literals;
+  flags::FlagSet set("test", flags::HandleByReturn);
+  set.Int("int", 1, "");
+  set.Int8("int8", -3, "");
+  set.Int16("int16", 0, "");
+  set.Int32("int32", 0, "");
+  set.Int64("int64", 0, "");
+  set.Uint("uint", 7, "");
+  set.Uint8("uint8", 0, "");
+  set.Float64("float64", 1.5, "");
+  set.Float32("float32", 0, "");
+  set.CountP("verbose", "v", "");
+  set.Duration("timeout", 90s, "");
+  set.Bool("bool", false, "");
+  set.StringSlice("tags", {"a", " b"}, "");
+  set.StringSlice("empty", {}, "");
+  set.StringArray("names", {"x,y"}, "");
+  set.IntSlice("ints", {1, 2}, "");
+  set.BoolSlice("bools", {true}, "");
+  set.IP("ip", flags::IPv4(10, 0, 0, 1), "");
+  set.IPNet("net", {}, "");
+  Pellan p;
+  ASSERT_FALSE(p.BindQuillets(&set));
+
+  struct Case {
+    const char* key;
+    std::string want;  // %#v of Get
+  };
+  // Defaults, before any parse.
+  const Case kDefaults[] = {
+      {"int", "1"},
+      {"int8", "-3"},
+      {"int64", "0"},
+      {"uint", "\"7\""},
+      {"float64", "\"1.5\""},
+      {"verbose", "\"0\""},
+      {"timeout", "\"1m30s\""},
+      {"bool", "false"},
+      {"tags", "[]string{\"a\", \" b\"}"},
+      {"empty", "[]string{}"},
+      {"names", "\"[\\\"x,y\\\"]\""},
+      {"ints", "\"[1,2]\""},
+      {"bools", "\"[true]\""},
+      {"ip", "\"10.0.0.1\""},
+      {"net", "\"<nil>\""},
+  };
+  for (const Case& c : kDefaults) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(GoSyntax(p.Get(c.key)), c.want);
+  }
+
+  ASSERT_FALSE(
+      set.Parse({"--int=0x10", "--int8=-0x80", "--int16=010", "--int32",
+                 "2147483647", "--int64=-9", "--uint8=0xff", "--float32=0.1",
+                 "-vvv", "--timeout=1500ms", "--bool", "--tags", "\"p,q\",r",
+                 "--tags", "s", "--names=n", "--ints=3", "--net=10.1.2.3/8"}));
+  const Case kParsed[] = {
+      {"int", "16"},
+      {"int8", "-128"},
+      {"int16", "8"},
+      {"int32", "2147483647"},
+      {"int64", "-9"},
+      {"uint8", "\"255\""},
+      {"float32", "\"0.1\""},
+      {"verbose", "\"3\""},
+      {"timeout", "\"1.5s\""},
+      {"bool", "true"},
+      {"tags", "[]string{\"p,q\", \"r\", \"s\"}"},
+      {"names", "\"[n]\""},
+      {"ints", "\"[3]\""},
+      {"net", "\"10.0.0.0/8\""},
+  };
+  for (const Case& c : kParsed) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(GoSyntax(p.Get(c.key)), c.want);
+  }
+  // The typed getters convert further from there.
+  EXPECT_EQ(p.GetInt("int8"), -128);
+  EXPECT_EQ(p.GetInt("uint8"), 255);
+  EXPECT_EQ(p.GetFloat64("float32"), 0.1);
+  EXPECT_EQ(p.GetDuration("timeout"), convert::Duration{1500000000});
+  const convert::StringList tags = p.GetStringSlice("tags");
+  EXPECT_EQ(std::vector<std::string>(tags.begin(), tags.end()),
+            (std::vector<std::string>{"p,q", "r", "s"}));
 }
 
 TEST(BindQuilletTest, FlagOutlivesItsSetThroughTheBinding) {
