@@ -85,7 +85,7 @@ __@ROOT@_handle_reply()
     local index
     local -a candidates
     if [[ ${cur} == -* ]]; then
-        if [[ $(type -t compopt) == "builtin" ]]; then
+        if [[ $(type -t compopt 2>/dev/null) == "builtin" ]]; then
             compopt -o nospace
         fi
         if [[ ${#must_have_one_flag[@]} -ne 0 ]]; then
@@ -94,13 +94,13 @@ __@ROOT@_handle_reply()
             candidates=("${flags[@]}" "${two_word_flags[@]}")
         fi
         __@ROOT@_reply_matching "${candidates[@]}"
-        if [[ $(type -t compopt) == "builtin" && ${COMPREPLY[0]-} != *= ]]; then
+        if [[ $(type -t compopt 2>/dev/null) == "builtin" && ${COMPREPLY[0]-} != *= ]]; then
             compopt +o nospace
         fi
 
         # A value typed right after "--flag=".
         if [[ ${cur} == *=* ]]; then
-            if [[ $(type -t compopt) == "builtin" ]]; then
+            if [[ $(type -t compopt 2>/dev/null) == "builtin" ]]; then
                 compopt +o nospace
             fi
             local flag="${cur%%=*}"
@@ -412,19 +412,22 @@ void AppendFlag(std::string& out, const flags::Flag& flag,
   }
 }
 
-void AppendCommand(std::string& out, Command& cmd, std::string_view rootName) {
+// The functions of `cmd` and its descendants; `root` is the command the
+// script is generated for.
+void AppendCommand(std::string& out, Command& cmd, const Command& root,
+                   std::string_view rootName) {
   for (Command* child : cmd.Commands()) {
     // Not available covers hidden, deprecated and the help command.
     if (!child->IsAvailableCommand()) continue;
-    AppendCommand(out, *child, rootName);
+    AppendCommand(out, *child, root, rootName);
   }
 
   const std::string stem =
       ReplaceAll(ReplaceAll(cmd.CommandPath(), " ", "_"), ":", "__");
-  if (cmd.HasParent()) {
-    out.append("_").append(stem).append("()\n{\n");
-  } else {
+  if (&cmd == &root) {
     out.append("_root_command()\n{\n");
+  } else {
+    out.append("_").append(stem).append("()\n{\n");
   }
   out.append("    last_command=");
   AppendShellQuoted(out, stem);
@@ -506,7 +509,7 @@ std::string BashScript(Command& root) {
     out.append(root.BashCompletionFunction);
     out.push_back('\n');
   }
-  AppendCommand(out, root, name);
+  AppendCommand(out, root, root, name);
   out.append("__start_").append(startName);
   AppendWithName(out, kStartFunction, name);
   out.append("if [[ $(type -t compopt) = \"builtin\" ]]; then\n");

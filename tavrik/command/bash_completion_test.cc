@@ -305,6 +305,18 @@ TEST_F(BashTreeTest, RequiredFlagsOfEveryKind) {
                                 "    must_have_one_flag+=(\"-c\")\n"));
 }
 
+TEST_F(BashTreeTest, ScriptForASubcommand) {
+  // The command the script is made for is its root, named by its own name;
+  // the stems keep the whole command path.
+  const std::string functions = Functions(Script(serve), "serve");
+  EXPECT_THAT(functions, ::testing::StartsWith("_prog_serve_db__migrate()\n"));
+  EXPECT_THAT(functions, HasSubstr("\n_root_command()\n{\n"
+                                   "    last_command=\"prog_serve\"\n"));
+  EXPECT_THAT(functions, HasSubstr("(\"__serve_handle_filename_extension_flag "
+                                   "yaml|yml\")"));
+  EXPECT_THAT(functions, Not(HasSubstr("_prog_serve()")));
+}
+
 TEST(BashCompletionTest, WordsThatNeedQuoting) {
   Command root;
   root.Use = "prog";
