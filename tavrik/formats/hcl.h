@@ -17,8 +17,8 @@
 namespace tavrik::formats::hcl {
 
 // A literal value. `text` is the token as written (quotes, heredoc markers
-// and escapes included; line ends as "\n"); it is empty for values read from
-// JSON, which the printer writes from `value` instead.
+// and escapes included; the CR LF line ends of heredocs as "\n"); it is
+// empty for values read from JSON, which the printer writes from `value`.
 struct Literal {
   enum class Type { kNumber, kFloat, kBool, kString, kHeredoc };
   Type type = Type::kString;

@@ -401,10 +401,8 @@ class Lexer {
       }
     }
     t.type = Tok::kString;
-    for (std::size_t i = pos_; i <= p; ++i) {
-      if (s_[i] == '\r' && At(i + 1) == '\n') continue;
-      t.raw += s_[i];
-    }
+    // Line ends inside "${...}" are part of the value: kept as they are.
+    t.raw = std::string(s_.substr(pos_, p + 1 - pos_));
     MoveTo(p + 1);
     return {};
   }
@@ -468,7 +466,9 @@ class Lexer {
       t.text.append(strip ? l.substr(prefix.size()) : l);
       t.text += '\n';
       t.raw.append(l);
-      t.raw += '\n';
+      // A line that still ends in CR keeps its CR LF, so that reading the
+      // text again strips the same single CR.
+      t.raw += !l.empty() && l.back() == '\r' ? "\r\n" : "\n";
     }
     t.raw.append(closing);
     MoveTo(p);

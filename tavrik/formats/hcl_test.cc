@@ -263,6 +263,8 @@ TEST(HclPrintTest, PrintedTextDecodesLikeTheInput) {
       R"({"key with spaces": 1, "dotted.key": {"\"quoted\"": true}, "": "empty key"})",
       "list = [<<EOF\nin a list\nEOF\n, 2] # c\nh = <<-EOF\n  x\n  EOF\n",
       "s = \"${multi\nline}\" # c\nnext = 1",
+      // Carriage returns that are part of the values.
+      "h = <<EOF\r\n \r\r\r\nEOF\r\ns = \"${a\r\nb}\"\r\n",
   };
   for (const std::string& in : kInputs) {
     SCOPED_TRACE(in);

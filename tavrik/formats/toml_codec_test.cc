@@ -37,6 +37,10 @@ TEST(TomlDecodeTest, Documents) {
       {"\"quoted key\" = 1\ndotted.key = 2\n",
        R"({dotted:{key:int64(2)} quoted key:int64(1)})"},
       {"", "{}"},
+      {"# \xef\xb8\x8f\ns = \"\xe2\x9d\xa4\xef\xb8\x8f\"\nl = "
+       "'\xef\xb8\x8f'\nm = \"\"\"\xef\xb8\x8f\"\"\"\n",
+       "{l:\"\xef\xb8\x8f\" m:\"\xef\xb8\x8f\" "
+       "s:\"\xe2\x9d\xa4\xef\xb8\x8f\"}"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.input);
@@ -53,8 +57,15 @@ TEST(TomlDecodeTest, Errors) {
     int line;
   };
   const Case kCases[] = {
-      {"a = \n", 1},       {"a = 1\na = 2\n", 2},   {"[t]\nx = [1,\n", 2},
-      {"s = \"open\n", 1}, {"x = 1979-13-45\n", 1},
+      {"a = \n", 1},
+      {"a = 1\na = 2\n", 2},
+      {"[t]\nx = [1,\n", 2},
+      {"s = \"open\n", 1},
+      {"x = 1979-13-45\n", 1},
+      // Characters the library cannot classify, outside strings.
+      {"a = 1\nt\xef\xb8\xbft = 2\n", 2},
+      {"a = \"\"\"x\"\"\"\"\xef\xbb\xbe\n", 1},
+      {"s = \"\\ \xef\xb8\x8f\"\n", 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.input);
