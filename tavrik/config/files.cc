@@ -167,7 +167,10 @@ void mergeMaps(const StringMap& src, const StringMap& tgt, const AnyMap* itgt) {
     if (itgt != nullptr) itgt->Set(AnyValue(key), value);
   };
   FoldedKeys keys(tgt);
-  for (const auto& [sk, sv] : src) {
+  for (const auto& entry : src) {
+    // Plain references: clang 14 cannot capture structured bindings.
+    const std::string& sk = entry.first;
+    const AnyValue& sv = entry.second;
     std::string lower = FoldKey(sk);
     const std::string* tk = keys.keyExists(lower);
     if (tk == nullptr) {

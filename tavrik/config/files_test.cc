@@ -437,16 +437,45 @@ TEST_F(FilesTest, WrittenFilesReadBack) {
   p.Set("outer.inner", "deep");
   p.Set("flag", true);
   for (const char* file : {"rt.json", "rt.toml", "rt.yaml", "rt.yml",
-                           "rt.properties", "rt.props", "rt.prop"}) {
+                           "rt.properties", "rt.props", "rt.prop", "rt.hcl"}) {
     SCOPED_TRACE(file);
     ASSERT_FALSE(p.WriteConfigAs(Path(file)));
     Pellan back;
     back.SetConfigFile(Path(file));
     ASSERT_FALSE(back.ReadInConfig());
     EXPECT_EQ(back.GetString("name"), "x");
-    EXPECT_EQ(back.GetString("outer.inner"), "deep");
     EXPECT_TRUE(back.GetBool("flag"));
+    AnyValue outer = back.Get("outer");
+    if (std::string_view(file) == "rt.hcl") {
+      // HCL decodes an object under a key as a list holding one map.
+      EXPECT_EQ(convert::FormatValue(outer), "[map[inner:deep]]");
+    } else {
+      EXPECT_EQ(back.GetString("outer.inner"), "deep");
+    }
   }
+}
+
+// HCL files: blocks and labels nest as lists of maps, integers stay int.
+TEST_F(FilesTest, ReadsHcl) {
+  WriteFile("c.hcl",
+            "# settings\nName = \"x\"\nPort = 8080\nList = [\"a\", \"b\"]\n"
+            "Server \"web\" {\n  Host = \"h\"\n}\n");
+  p.SetConfigFile(Path("c.hcl"));
+  ASSERT_FALSE(p.ReadInConfig());
+  EXPECT_EQ(p.GetString("name"), "x");
+  EXPECT_EQ(p.Get("port").kind(), convert::Kind::kInt);
+  EXPECT_EQ(p.GetStringSlice("list").size(), 2u);
+  // Keys of maps inside lists keep their case.
+  EXPECT_EQ(convert::FormatValue(p.Get("server")), "[map[web:[map[Host:h]]]]");
+
+  WriteFile("bad.hcl", "Name = \n");
+  p.SetConfigFile(Path("bad.hcl"));
+  Error err = p.ReadInConfig();
+  ASSERT_NE(err.As<ConfigParseError>(), nullptr);
+  EXPECT_TRUE(err.Message().starts_with(
+      "While parsing config: " + Path("bad.hcl") + ": hcl"))
+      << err.Message();
+  EXPECT_EQ(p.GetString("name"), "x");
 }
 
 TEST_F(FilesTest, PropertiesWriteKeepsDocumentKeysAndComments) {
