@@ -1,13 +1,15 @@
-// Defining 40 flags, parsing a 59-word command line against them and
+// Defining 45 flags, parsing a 66-word command line against them and
 // rendering their help text, with our FlagSet, CLI11 and cxxopts.
 //
-// The 40 flags: 10 booleans with shorthands, 10 strings, 10 integers, 5
-// floats and 5 string lists. Our integer, float and list value types do not
-// exist yet, so our set defines string flags in their place; the parser does
-// the same work for them, only the final conversion of the text differs.
+// The 45 flags: 10 booleans with shorthands, 10 strings, 10 integers, 5
+// floats, 5 string lists and 5 durations, each read into a variable of its
+// type. The other two libraries have no duration type of their own ("1m30s"),
+// so they read those flags as texts that are then converted with the same
+// duration reader our type uses, inside the timed parse.
 #include <benchmark/benchmark.h>
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxopts.hpp>
@@ -15,13 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "tavrik/base/strconv.h"
 #include "tavrik/flags/flag_set.h"
 
 namespace {
 
-constexpr int kBools = 10, kStrings = 10, kInts = 10, kFloats = 5, kLists = 5;
+constexpr int kBools = 10, kStrings = 10, kInts = 10, kFloats = 5, kLists = 5,
+              kDurations = 5;
 
-// The program name and 59 words: long flags with "=" and with a separate
+// The program name and 66 words: long flags with "=" and with a separate
 // value, single and grouped shorthands, and 10 positionals among them.
 const char* const kArgv[] = {
     "prog",         "--str0=alpha", "--int0=10", "pos0",
@@ -39,9 +43,11 @@ const char* const kArgv[] = {
     "-j",           "--str8=iota",  "--int8",    "18",
     "--str9",       "kappa",        "--int9=19", "pos5",
     "pos6",         "pos7",         "pos8",      "pos9",
+    "--dur0=1s",    "--dur1",       "1m30s",     "--dur2=1.5s",
+    "--dur3",       "250ms",        "--dur4=2h",
 };
 constexpr int kArgc = sizeof(kArgv) / sizeof(kArgv[0]);
-static_assert(kArgc == 60, "program name and 59 words");
+static_assert(kArgc == 67, "program name and 66 words");
 
 std::string Name(const char* stem, int i) { return stem + std::to_string(i); }
 std::string Short(int i) { return std::string(1, static_cast<char>('a' + i)); }
@@ -54,7 +60,7 @@ std::string Help(const char* what, int i) {
 // making them.
 struct Names {
   std::vector<std::string> bools, bool_shorts, bool_specs, strings, ints,
-      floats, lists, long_opts, help;
+      floats, lists, durations, long_opts, help;
   Names() {
     for (int i = 0; i < kBools; ++i) {
       bools.push_back(Name("bool", i));
@@ -66,7 +72,8 @@ struct Names {
     for (int i = 0; i < kInts; ++i) ints.push_back(Name("int", i));
     for (int i = 0; i < kFloats; ++i) floats.push_back(Name("float", i));
     for (int i = 0; i < kLists; ++i) lists.push_back(Name("list", i));
-    for (const auto* group : {&strings, &ints, &floats, &lists}) {
+    for (int i = 0; i < kDurations; ++i) durations.push_back(Name("dur", i));
+    for (const auto* group : {&strings, &ints, &floats, &lists, &durations}) {
       for (const std::string& n : *group) long_opts.push_back("--" + n);
     }
   }
@@ -80,10 +87,25 @@ const Names& N() {
 struct Results {
   bool bools[kBools] = {};
   std::string strings[kStrings];
-  long ints[kInts] = {};
+  std::int64_t ints[kInts] = {};
   double floats[kFloats] = {};
   std::vector<std::string> lists[kLists];
+  std::chrono::nanoseconds durations[kDurations] = {};
   std::vector<std::string> positionals;
+};
+
+// For the libraries without a duration type: the texts, converted after the
+// parse.
+struct DurationTexts {
+  std::string texts[kDurations];
+  bool Convert(Results& r) const {
+    for (int i = 0; i < kDurations; ++i) {
+      auto [nanos, err] = tavrik::ParseDuration(texts[i]);
+      if (err) return false;
+      r.durations[i] = std::chrono::nanoseconds(nanos);
+    }
+    return true;
+  }
 };
 
 // ---- ours ----
@@ -91,8 +113,6 @@ struct Results {
 struct Ours {
   tavrik::flags::FlagSet set{"prog", tavrik::flags::HandleByReturn};
   Results r;
-  // Stand-ins for the integer, float and list flags.
-  std::string ints[kInts], floats[kFloats], lists[kLists];
 
   Ours() {
     const Names& n = N();
@@ -103,16 +123,24 @@ struct Ours {
       set.StringVar(&r.strings[i], n.strings[i], "", "sets a string value");
     }
     for (int i = 0; i < kInts; ++i) {
-      set.StringVar(&ints[i], n.ints[i], "0", "sets an integer value");
+      set.IntVar(&r.ints[i], n.ints[i], 0, "sets an integer value");
     }
     for (int i = 0; i < kFloats; ++i) {
-      set.StringVar(&floats[i], n.floats[i], "0", "sets a float value");
+      set.Float64Var(&r.floats[i], n.floats[i], 0, "sets a float value");
     }
     for (int i = 0; i < kLists; ++i) {
-      set.StringVar(&lists[i], n.lists[i], "", "adds to a list");
+      set.StringSliceVar(&r.lists[i], n.lists[i], {}, "adds to a list");
+    }
+    for (int i = 0; i < kDurations; ++i) {
+      set.DurationVar(&r.durations[i], n.durations[i],
+                      std::chrono::nanoseconds(0), "sets a duration");
     }
   }
   bool Parse(int argc, const char* const* argv) {
+    // A list flag appends to what earlier parses left (only the very first
+    // occurrence replaces the default), so empty the lists first, as the
+    // cxxopts loop below does.
+    for (auto& l : r.lists) l.clear();
     const std::vector<std::string> args(argv + 1, argv + argc);
     return !set.Parse(args);
   }
@@ -123,6 +151,7 @@ struct Ours {
 struct Cli11 {
   CLI::App app{"bench", "prog"};
   Results r;
+  DurationTexts d;
   Cli11() {
     const Names& n = N();
     // Its own -h/--help would take the shorthand of bool7.
@@ -146,6 +175,10 @@ struct Cli11 {
                      "adds to a list")
           ->allow_extra_args(false);
     }
+    for (int i = 0; i < kDurations; ++i) {
+      app.add_option(n.long_opts[kStrings + kInts + kFloats + kLists + i],
+                     d.texts[i], "sets a duration");
+    }
     app.add_option("pos", r.positionals, "positional arguments");
   }
   bool Parse(int argc, const char* const* argv) {
@@ -154,7 +187,7 @@ struct Cli11 {
     } catch (const CLI::ParseError&) {
       return false;
     }
-    return true;
+    return d.Convert(r);
   }
 };
 
@@ -163,6 +196,7 @@ struct Cli11 {
 struct Cxxopts {
   cxxopts::Options options{"prog", "bench"};
   Results r;
+  DurationTexts d;
   Cxxopts() {
     const Names& n = N();
     auto add = options.add_options();
@@ -175,7 +209,8 @@ struct Cxxopts {
           cxxopts::value<std::string>(r.strings[i]));
     }
     for (int i = 0; i < kInts; ++i) {
-      add(n.ints[i], "sets an integer value", cxxopts::value<long>(r.ints[i]));
+      add(n.ints[i], "sets an integer value",
+          cxxopts::value<std::int64_t>(r.ints[i]));
     }
     for (int i = 0; i < kFloats; ++i) {
       add(n.floats[i], "sets a float value",
@@ -184,6 +219,10 @@ struct Cxxopts {
     for (int i = 0; i < kLists; ++i) {
       add(n.lists[i], "adds to a list",
           cxxopts::value<std::vector<std::string>>(r.lists[i]));
+    }
+    for (int i = 0; i < kDurations; ++i) {
+      add(n.durations[i], "sets a duration",
+          cxxopts::value<std::string>(d.texts[i]));
     }
     add("pos", "positional arguments",
         cxxopts::value<std::vector<std::string>>(r.positionals));
@@ -196,15 +235,15 @@ struct Cxxopts {
     } catch (const cxxopts::exceptions::exception&) {
       return false;
     }
-    return true;
+    return d.Convert(r);
   }
 };
 
 // Checks, before anything is timed, that all three parse the command line
 // to the same result, so the comparison is of equal work.
-bool Check(const char* who, const Results& r, const std::string* ints,
-           const std::string* floats, const std::string* lists,
+bool Check(const char* who, const Results& r,
            const std::vector<std::string>& positionals) {
+  using namespace std::chrono_literals;
   bool ok = true;
   auto fail = [&](const std::string& what) {
     std::fprintf(stderr, "%s: wrong %s\n", who, what.c_str());
@@ -214,6 +253,8 @@ bool Check(const char* who, const Results& r, const std::string* ints,
       "alpha", "beta", "gamma", "delta", "epsilon",
       "zeta",  "eta",  "theta", "iota",  "kappa"};
   static const char* const kWantLists[] = {"x", "y", "z", "w", "v"};
+  static const std::chrono::nanoseconds kWantDurations[] = {1s, 90s, 1500ms,
+                                                            250ms, 2h};
   for (int i = 0; i < kBools; ++i) {
     if (!r.bools[i]) fail(Name("bool", i));
   }
@@ -221,22 +262,18 @@ bool Check(const char* who, const Results& r, const std::string* ints,
     if (r.strings[i] != kWantStrings[i]) fail(Name("str", i));
   }
   for (int i = 0; i < kInts; ++i) {
-    const bool good = ints != nullptr ? ints[i] == std::to_string(10 + i)
-                                      : r.ints[i] == 10 + i;
-    if (!good) fail(Name("int", i));
+    if (r.ints[i] != 10 + i) fail(Name("int", i));
   }
   for (int i = 0; i < kFloats; ++i) {
-    const double want = 1.5 + i;
-    const bool good =
-        floats != nullptr ? std::stod(floats[i]) == want : r.floats[i] == want;
-    if (!good) fail(Name("float", i));
+    if (r.floats[i] != 1.5 + i) fail(Name("float", i));
   }
   for (int i = 0; i < kLists; ++i) {
-    const bool good =
-        lists != nullptr
-            ? lists[i] == kWantLists[i]
-            : r.lists[i] == std::vector<std::string>{kWantLists[i]};
-    if (!good) fail(Name("list", i));
+    if (r.lists[i] != std::vector<std::string>{kWantLists[i]}) {
+      fail(Name("list", i));
+    }
+  }
+  for (int i = 0; i < kDurations; ++i) {
+    if (r.durations[i] != kWantDurations[i]) fail(Name("dur", i));
   }
   std::vector<std::string> want;
   for (int i = 0; i < 10; ++i) want.push_back(Name("pos", i));
@@ -250,22 +287,22 @@ bool CheckAll() {
     Ours o;
     // Twice: parsing again must give the same result.
     ok &= o.Parse(kArgc, kArgv) && o.Parse(kArgc, kArgv);
-    ok &= Check("ours", o.r, o.ints, o.floats, o.lists, o.set.Args());
+    ok &= Check("ours", o.r, o.set.Args());
   }
   {
     Cli11 c;
     ok &= c.Parse(kArgc, kArgv) && c.Parse(kArgc, kArgv);
-    ok &= Check("CLI11", c.r, nullptr, nullptr, nullptr, c.r.positionals);
+    ok &= Check("CLI11", c.r, c.r.positionals);
   }
   {
     Cxxopts x;
     ok &= x.Parse(kArgc, kArgv);
     // cxxopts appends list values across parses; check after the first.
-    ok &= Check("cxxopts", x.r, nullptr, nullptr, nullptr, x.r.positionals);
+    ok &= Check("cxxopts", x.r, x.r.positionals);
     for (auto& l : x.r.lists) l.clear();
     x.r.positionals.clear();
     ok &= x.Parse(kArgc, kArgv);
-    ok &= Check("cxxopts", x.r, nullptr, nullptr, nullptr, x.r.positionals);
+    ok &= Check("cxxopts", x.r, x.r.positionals);
   }
   return ok;
 }

@@ -146,8 +146,12 @@ int SimpleMaskLength(const IPMask& mask) {
 }  // namespace
 
 IP IPv4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
-  IP ip(std::begin(kV4InV6Prefix), std::end(kV4InV6Prefix));
-  ip.insert(ip.end(), {a, b, c, d});
+  IP ip(16, 0);
+  ip[10] = ip[11] = 0xff;
+  ip[12] = a;
+  ip[13] = b;
+  ip[14] = c;
+  ip[15] = d;
   return ip;
 }
 
