@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Installs a build tree into a temporary prefix and checks that bash (with
+# bash-completion) and zsh find tavrik's installed completion scripts where
+# they look for them, and that bash completes partial command lines.
+# Usage: completion_test.sh <build-dir>
+set -uo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null || exit 1
+
+passed=0
+failed=0
+check() {  # check NAME WANT GOT
+  if [[ $2 == "$3" ]]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    printf '%s:\n  want: %q\n  got:  %q\n' "$1" "$2" "$3"
+  fi
+}
+
+bash_completion=/usr/share/bash-completion/bash_completion
+if [[ -f $bash_completion ]]; then
+  # bash-completion finds the script by the command's name under
+  # XDG_DATA_DIRS and loads it on first use; then each line is completed as
+  # bash would, printing the replies sorted on one line.
+  cat >"$work/driver.bash" <<'DRIVER'
+source /usr/share/bash-completion/bash_completion
+__load_completion tavrik || { echo "no completion found for tavrik"; exit 1; }
+complete -p tavrik
+while IFS= read -r line; do
+  read -ra COMP_WORDS <<<"$line"
+  [[ $line == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE=$line
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  __start_tavrik
+  printf '%s\n' "$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')"
+done
+DRIVER
+  out=$(cd "$work" && printf '%s\n' "tavrik i" "tavrik " "tavrik init --li" \
+    "tavrik add -" |
+    XDG_DATA_DIRS=$prefix/share bash --norc --noprofile "$work/driver.bash" 2>"$work/bash.err")
+  check "bash loads the installed script" \
+    "complete -o default -F __start_tavrik tavrik" "$(sed -n 1p <<<"$out")"
+  check "tavrik i" "init " "$(sed -n 2p <<<"$out")"
+  check "tavrik " "add init " "$(sed -n 3p <<<"$out")"
+  check "tavrik init --li" "--license= " "$(sed -n 4p <<<"$out")"
+  check "tavrik add -" \
+    "--author= --config= --help --license= --package= --parent= --pellan -a -h -l -p -t " \
+    "$(sed -n 5p <<<"$out")"
+else
+  echo "bash-completion is not installed: bash checks skipped"
+fi
+
+if command -v zsh >/dev/null; then
+  # compinit registers _tavrik for tavrik from the installed folder.
+  got=$(cd "$work" && timeout 60 zsh -f -c "
+    fpath=('$prefix/share/zsh/site-functions' \$fpath)
+    autoload -Uz compinit && compinit -u -d '$work/zcompdump'
+    print -r -- \${_comps[tavrik]}" 2>&1)
+  check "zsh finds _tavrik" "_tavrik" "$got"
+else
+  echo "zsh is not installed: zsh check skipped"
+fi
+
+echo "$passed passed, $failed failed"
+((failed == 0))
