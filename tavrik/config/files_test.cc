@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tavrik/config/pellan.h"
 #include "tavrik/config/test_util.h"
@@ -245,6 +247,9 @@ TEST_F(FilesTest, ReadsEachFormat) {
     EXPECT_EQ(r.GetInt("outer.inner"), 1);
     EXPECT_EQ(r.GetString("OUTER.INNER"), "1");
     EXPECT_EQ(r.GetStringSlice("list").size(), 2u);
+    std::vector<std::string> keys = r.AllKeys();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"list", "name", "outer.inner"}));
     EXPECT_TRUE(r.InConfig("name"));
     EXPECT_TRUE(r.InConfig("outer"));
     EXPECT_FALSE(r.InConfig("Name"));
@@ -486,10 +491,12 @@ TEST_F(FilesTest, PropertiesWriteKeepsDocumentKeysAndComments) {
   p.Set("port", 2);
   p.Set("z.y", "new");
   p.Set("a", "first");
+  p.Set("tags", convert::StringList{"x", "y"});
+  p.Set("tab key", "line\nbreak");
   ASSERT_FALSE(p.WriteConfigAs(Path("out.properties")));
   EXPECT_EQ(Read("out.properties"),
             "#the host\nhost = a\n\n#port\n#of the server\nport = 2\n"
-            "a = first\nz.y = new\n");
+            "a = first\ntab\\ key = line\\nbreak\ntags = \nz.y = new\n");
 }
 
 // Keys read from a properties file stay in the document for later writes,
