@@ -206,7 +206,7 @@ class Lexer {
     std::size_t p = s_.find('\n', start);
     if (p == std::string_view::npos) p = s_.size();
     std::size_t end = p;
-    if (end > start && s_[end - 1] == '\r') --end;
+    while (end > start && s_[end - 1] == '\r') --end;
     t.type = Tok::kComment;
     t.raw = std::string(s_.substr(start, end - start));
     pos_ = p;
@@ -518,8 +518,10 @@ class Parser {
       item.blank_before = blank;
       item.lead_comments = std::move(lead);
       if (Error err = Item(item, depth)) return err;
+      // A comment on the line where the value ends belongs to the item.
+      const int value_end = last_line_;
       if (Peek().type == Tok::kComma) Take();
-      if (Peek().type == Tok::kComment && Peek().line == last_line_) {
+      if (Peek().type == Tok::kComment && Peek().line == value_end) {
         item.line_comment = Take().raw;
       }
       obj.items.push_back(std::move(item));

@@ -263,8 +263,9 @@ TEST(HclPrintTest, PrintedTextDecodesLikeTheInput) {
       R"({"key with spaces": 1, "dotted.key": {"\"quoted\"": true}, "": "empty key"})",
       "list = [<<EOF\nin a list\nEOF\n, 2] # c\nh = <<-EOF\n  x\n  EOF\n",
       "s = \"${multi\nline}\" # c\nnext = 1",
+      "h = <<EOF\nx\nEOF\n, // after the comma\nnext = 1",
       // Carriage returns that are part of the values.
-      "h = <<EOF\r\n \r\r\r\nEOF\r\ns = \"${a\r\nb}\"\r\n",
+      "h = <<EOF\r\n \r\r\r\nEOF\r\ns = \"${a\r\nb}\"\r\n# comment\r\r\r",
   };
   for (const std::string& in : kInputs) {
     SCOPED_TRACE(in);
@@ -272,6 +273,9 @@ TEST(HclPrintTest, PrintedTextDecodesLikeTheInput) {
     ASSERT_FALSE(err) << err.Message();
     std::string printed = hcl::Print(file);
     EXPECT_EQ(Decoded(printed), Decoded(in)) << printed;
+    auto [again, err2] = hcl::Parse(printed);
+    ASSERT_FALSE(err2) << err2.Message();
+    EXPECT_EQ(hcl::Print(again), printed);
   }
 }
 

@@ -1,10 +1,9 @@
 #include "tavrik/formats/json_codec.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tavrik/base/unicode.h"
 #include "tavrik/formats/internal/containers.h"
@@ -83,7 +82,8 @@ class Builder {
     // line 1, column 5: syntax error while parsing ..."; keep the reason.
     std::string what = ex.what();
     std::size_t colon = what.find(": ");
-    std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
+    std::string reason =
+        colon == std::string::npos ? what : what.substr(colon + 2);
     int line, column;
     LineColumn(text_, position == 0 ? 0 : position - 1, line, column);
     error_ = ParseError("json", line, column, std::move(reason));
@@ -143,10 +143,18 @@ class Writer {
     const AnyValue& v = internal::Deref(in);
     if (depth > kMaxDepth) return Fail(path, "nesting exceeds 1000 levels");
     switch (v.kind()) {
-      case Kind::kNothing: out_ += "null"; return {};
-      case Kind::kBool: out_ += v.as_bool() ? "true" : "false"; return {};
-      case Kind::kDuration: out_ += std::to_string(v.as_duration().nanos); return {};
-      case Kind::kTime: AppendString(internal::FormatRfc3339(v.as_time())); return {};
+      case Kind::kNothing:
+        out_ += "null";
+        return {};
+      case Kind::kBool:
+        out_ += v.as_bool() ? "true" : "false";
+        return {};
+      case Kind::kDuration:
+        out_ += std::to_string(v.as_duration().nanos);
+        return {};
+      case Kind::kTime:
+        AppendString(internal::FormatRfc3339(v.as_time()));
+        return {};
       case Kind::kObject: {
         if (v.as_object() != nullptr) {
           if (auto text = v.as_object()->Text()) {
@@ -158,7 +166,8 @@ class Writer {
         out_ += "null";
         return {};
       }
-      default: break;
+      default:
+        break;
     }
     if (v.is_signed()) {
       out_ += std::to_string(v.as_int());
@@ -171,7 +180,9 @@ class Writer {
     if (v.is_float()) {
       double f = v.as_float();
       if (std::isnan(f)) return Fail(path, "unsupported value: NaN");
-      if (std::isinf(f)) return Fail(path, f > 0 ? "unsupported value: +Inf" : "unsupported value: -Inf");
+      if (std::isinf(f))
+        return Fail(path, f > 0 ? "unsupported value: +Inf"
+                                : "unsupported value: -Inf");
       out_ += internal::FormatFloatShortest(f);
       return {};
     }
@@ -211,7 +222,8 @@ class Writer {
         NewLine(depth + 1);
         AppendString(entries[i].first);
         out_ += pretty_ ? ": " : ":";
-        std::string sub = path.empty() ? entries[i].first : path + "." + entries[i].first;
+        std::string sub =
+            path.empty() ? entries[i].first : path + "." + entries[i].first;
         if (Error err = Write(entries[i].second, depth + 1, sub)) return err;
       }
       NewLine(depth);
@@ -255,11 +267,21 @@ class Writer {
         continue;
       }
       switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
+        case '"':
+          out_ += "\\\"";
+          break;
+        case '\\':
+          out_ += "\\\\";
+          break;
+        case '\n':
+          out_ += "\\n";
+          break;
+        case '\r':
+          out_ += "\\r";
+          break;
+        case '\t':
+          out_ += "\\t";
+          break;
         default:
           if (c < 0x20) {
             out_ += "\\u00";
@@ -295,8 +317,9 @@ class JsonCodecImpl final : public Codec {
 
 Result<AnyValue> ParseJson(std::string_view text) {
   Builder builder(text);
-  bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
-                                      nlohmann::json::input_format_t::json, true);
+  bool ok =
+      nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
+                                nlohmann::json::input_format_t::json, true);
   if (!ok || builder.error()) {
     Error err = builder.error();
     if (!err) err = ParseError("json", 0, 0, "malformed input");

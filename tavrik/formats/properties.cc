@@ -1,9 +1,9 @@
 #include "tavrik/formats/properties.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cstdlib>
-
-#include <fmt/core.h>
 
 #include "tavrik/base/quote.h"
 #include "tavrik/base/unicode.h"
@@ -42,7 +42,9 @@ class Scanner {
 
   void SkipLineEnd() {
     if (AtEnd()) return;
-    if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
+    if (text_[pos_] == '\r' && pos_ + 1 < text_.size() &&
+        text_[pos_ + 1] == '\n')
+      ++pos_;
     ++pos_;
     ++line_;
     line_start_ = pos_;
@@ -86,10 +88,18 @@ class Scanner {
       }
       ++pos_;
       switch (c) {
-        case 't': out += '\t'; break;
-        case 'n': out += '\n'; break;
-        case 'f': out += '\f'; break;
-        case 'r': out += '\r'; break;
+        case 't':
+          out += '\t';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'r':
+          out += '\r';
+          break;
         case 'u': {
           char32_t rune;
           if (Error err = Unicode(rune)) return err;
@@ -105,11 +115,13 @@ class Scanner {
               pos_ = save;
             }
           }
-          if (rune >= 0xD800 && rune <= 0xDFFF) rune = unicode::kReplacementChar;
+          if (rune >= 0xD800 && rune <= 0xDFFF)
+            rune = unicode::kReplacementChar;
           unicode::AppendRune(out, rune);
           break;
         }
-        default: out += c;
+        default:
+          out += c;
       }
     }
     return {};
@@ -128,7 +140,8 @@ class Scanner {
     for (int i = 0; i < 4; ++i) {
       int h = pos_ < text_.size() ? HexValue(text_[pos_]) : -1;
       if (h < 0) {
-        return ParseError("properties", line_, column(), "malformed \\uxxxx encoding");
+        return ParseError("properties", line_, column(),
+                          "malformed \\uxxxx encoding");
       }
       rune = rune * 16 + static_cast<char32_t>(h);
       ++pos_;
@@ -146,14 +159,26 @@ void AppendEscaped(std::string& out, std::string_view s, bool key) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     char c = s[i];
     switch (c) {
-      case '\t': out += "\\t"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\f': out += "\\f"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\\': out += "\\\\"; continue;
-      default: break;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\f':
+        out += "\\f";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      default:
+        break;
     }
-    bool escape = key ? (c == ' ' || c == ':' || c == '=' || (i == 0 && (c == '#' || c == '!')))
+    bool escape = key ? (c == ' ' || c == ':' || c == '=' ||
+                         (i == 0 && (c == '#' || c == '!')))
                       : (i == 0 && c == ' ');
     if (escape) out += '\\';
     out += c;
@@ -180,8 +205,8 @@ std::string TextForm(const AnyValue& in) {
   return "";
 }
 
-void Flatten(const AnyValue& in, const std::string& prefix, int depth, Properties& doc,
-             Error& error) {
+void Flatten(const AnyValue& in, const std::string& prefix, int depth,
+             Properties& doc, Error& error) {
   const AnyValue& v = internal::Deref(in);
   if (internal::IsMap(v) && depth < 1000) {
     internal::Entries entries;
@@ -193,7 +218,8 @@ void Flatten(const AnyValue& in, const std::string& prefix, int depth, Propertie
     }
     return;
   }
-  if (Error err = doc.Set(prefix, internal::IsList(v) ? std::string() : TextForm(v))) {
+  if (Error err =
+          doc.Set(prefix, internal::IsList(v) ? std::string() : TextForm(v))) {
     error = EncodeError("properties", prefix, err.Message());
   }
 }
@@ -221,12 +247,13 @@ class PropertiesCodecImpl final : public Codec {
 Properties::Properties(std::string prefix, std::string postfix)
     : prefix_(std::move(prefix)), postfix_(std::move(postfix)) {}
 
-void Properties::Put(std::string key, std::string value, std::vector<std::string> comments,
-                     int line) {
+void Properties::Put(std::string key, std::string value,
+                     std::vector<std::string> comments, int line) {
   auto it = entries_.find(key);
   if (it == entries_.end()) {
     keys_.push_back(key);
-    entries_.emplace(std::move(key), Entry{std::move(value), std::move(comments), line});
+    entries_.emplace(std::move(key),
+                     Entry{std::move(value), std::move(comments), line});
     return;
   }
   it->second.value = std::move(value);
@@ -291,7 +318,8 @@ Error Properties::CheckAll(int* bad_line) const {
   return {};
 }
 
-Error Properties::ExpandInto(std::string_view text, std::vector<std::string>& stack, Memo* memo,
+Error Properties::ExpandInto(std::string_view text,
+                             std::vector<std::string>& stack, Memo* memo,
                              std::string& out) const {
   std::size_t i = 0;
   while (i < text.size()) {
@@ -302,10 +330,11 @@ Error Properties::ExpandInto(std::string_view text, std::vector<std::string>& st
     }
     out.append(text.substr(i, start - i));
     std::size_t name_start = start + prefix_.size();
-    std::size_t end = postfix_.empty() ? std::string_view::npos : text.find(postfix_, name_start);
+    std::size_t end = postfix_.empty() ? std::string_view::npos
+                                       : text.find(postfix_, name_start);
     if (end == std::string_view::npos) {
-      return Errorf("malformed expression in {}: no {} after {}", Quote(text), Quote(postfix_),
-                    Quote(prefix_));
+      return Errorf("malformed expression in {}: no {} after {}", Quote(text),
+                    Quote(postfix_), Quote(prefix_));
     }
     std::string name(text.substr(name_start, end - name_start));
     if (name.empty() || name.find(prefix_) != std::string::npos) {
@@ -322,7 +351,8 @@ Error Properties::ExpandInto(std::string_view text, std::vector<std::string>& st
       out.append(memo->at(name));
     } else {
       if (stack.size() >= kMaxReferenceDepth) {
-        return Errorf("references nested deeper than {} levels", kMaxReferenceDepth);
+        return Errorf("references nested deeper than {} levels",
+                      kMaxReferenceDepth);
       }
       stack.push_back(name);
       std::string inner;
@@ -345,7 +375,8 @@ std::optional<std::string> Properties::Get(std::string_view key) const {
   if (it == entries_.end()) return std::nullopt;
   std::vector<std::string> stack{std::string(key)};
   std::string out;
-  if (ExpandInto(it->second.value, stack, nullptr, out)) return it->second.value;
+  if (ExpandInto(it->second.value, stack, nullptr, out))
+    return it->second.value;
   return out;
 }
 
@@ -355,7 +386,8 @@ std::optional<std::string> Properties::GetRaw(std::string_view key) const {
   return it->second.value;
 }
 
-const std::vector<std::string>& Properties::Comments(std::string_view key) const {
+const std::vector<std::string>& Properties::Comments(
+    std::string_view key) const {
   static const std::vector<std::string> kNone;
   auto it = entries_.find(std::string(key));
   return it == entries_.end() ? kNone : it->second.comments;
@@ -395,8 +427,9 @@ std::string Properties::Write(std::string_view comment_prefix) const {
   std::string out;
   for (const std::string& key : keys_) {
     const Entry& e = entries_.at(key);
-    bool has_comment = std::any_of(e.comments.begin(), e.comments.end(),
-                                   [](const std::string& c) { return !c.empty(); });
+    bool has_comment =
+        std::any_of(e.comments.begin(), e.comments.end(),
+                    [](const std::string& c) { return !c.empty(); });
     if (has_comment) {
       if (!out.empty()) out += '\n';
       for (const std::string& c : e.comments) {
@@ -417,7 +450,8 @@ void PropertiesToSettings(const Properties& document, StringMap& into) {
   for (const std::string& key : document.Keys()) {
     StringMap map = into;
     std::size_t start = 0;
-    for (std::size_t dot = key.find('.'); dot != std::string::npos; dot = key.find('.', start)) {
+    for (std::size_t dot = key.find('.'); dot != std::string::npos;
+         dot = key.find('.', start)) {
       std::string segment = key.substr(start, dot - start);
       AnyValue* next = map.Find(segment);
       if (next == nullptr || next->kind() != Kind::kStringMap) {
@@ -429,7 +463,8 @@ void PropertiesToSettings(const Properties& document, StringMap& into) {
       }
       start = dot + 1;
     }
-    map.Set(unicode::ToLower(key.substr(start)), AnyValue::String(*document.Get(key)));
+    map.Set(unicode::ToLower(key.substr(start)),
+            AnyValue::String(*document.Get(key)));
   }
 }
 

@@ -71,10 +71,12 @@ class Properties {
   };
   using Memo = std::unordered_map<std::string, std::string>;
 
-  [[nodiscard]] Error ExpandInto(std::string_view text, std::vector<std::string>& stack,
-                                 Memo* memo, std::string& out) const;
+  [[nodiscard]] Error ExpandInto(std::string_view text,
+                                 std::vector<std::string>& stack, Memo* memo,
+                                 std::string& out) const;
   [[nodiscard]] Error CheckAll(int* bad_line) const;
-  void Put(std::string key, std::string value, std::vector<std::string> comments, int line);
+  void Put(std::string key, std::string value,
+           std::vector<std::string> comments, int line);
 
   std::string prefix_;
   std::string postfix_;

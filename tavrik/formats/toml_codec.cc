@@ -46,20 +46,129 @@ std::string TimeText(const toml::time& t) {
   return text;
 }
 
-AnyValue FromNode(const toml::node& node) {
+// toml++ 3.3 reaches an unreachable point (undefined behaviour) when it asks
+// whether a code point of U+00A1..U+0499, U+2F3E..U+3337 (but U+3000) or
+// U+FB26..U+FEFE is white space, which it does wherever white space may
+// follow. None of them is white space, so before parsing each is replaced by
+// a stand-in from the private-use plane 15 (one code point for one, so the
+// library's columns stay right) and the strings and keys read are restored.
+class StandIns {
+ public:
+  static constexpr char32_t kBase = 0xF0000;
+  static constexpr int kCount = 1017 + 1018 + 985;
+
+  // The text to parse: `text` itself when it holds none of the characters.
+  Error Prepare(std::string_view text) {
+    text_ = text;
+    std::size_t first = Find(text, [](char32_t c) { return Index(c) >= 0; });
+    if (first == std::string_view::npos) return {};
+    std::size_t clash =
+        Find(text, [](char32_t c) { return c >= kBase && c < kBase + kCount; });
+    if (clash != std::string_view::npos) {
+      int line = 1, column = 1;
+      for (std::size_t i = 0; i < clash; ++i) {
+        if (text[i] == '\n') {
+          line++, column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+          ++column;
+        }
+      }
+      return ParseError("toml", line, column,
+                        "private-use characters U+F0000..U+F0BCB cannot be "
+                        "read together with "
+                        "U+00A1..U+0499, U+2F3E..U+3337 or U+FB26..U+FEFE");
+    }
+    used_ = true;
+    copy_.reserve(text.size() + 64);
+    copy_.append(text.substr(0, first));
+    Map(text.substr(first), copy_, [](char32_t c) {
+      int k = Index(c);
+      return k >= 0 ? kBase + static_cast<char32_t>(k) : c;
+    });
+    text_ = copy_;
+    return {};
+  }
+
+  std::string_view text() const { return text_; }
+
+  std::string Restore(std::string_view s) const {
+    if (!used_) return std::string(s);
+    std::string out;
+    out.reserve(s.size());
+    Map(s, out, [](char32_t c) {
+      return c >= kBase && c < kBase + kCount
+                 ? Original(static_cast<int>(c - kBase))
+                 : c;
+    });
+    return out;
+  }
+
+ private:
+  static int Index(char32_t c) {
+    if (c >= 0xA1 && c <= 0x499) return static_cast<int>(c - 0xA1);
+    if (c >= 0x2F3E && c <= 0x3337 && c != 0x3000)
+      return 1017 + static_cast<int>(c - 0x2F3E);
+    if (c >= 0xFB26 && c <= 0xFEFE)
+      return 1017 + 1018 + static_cast<int>(c - 0xFB26);
+    return -1;
+  }
+  static char32_t Original(int k) {
+    if (k < 1017) return 0xA1 + static_cast<char32_t>(k);
+    if (k < 1017 + 1018) return 0x2F3E + static_cast<char32_t>(k - 1017);
+    return 0xFB26 + static_cast<char32_t>(k - 1017 - 1018);
+  }
+
+  template <typename Pred>
+  static std::size_t Find(std::string_view s, Pred pred) {
+    for (std::size_t i = 0; i < s.size();) {
+      if (static_cast<unsigned char>(s[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      unicode::DecodedRune r = unicode::DecodeRune(s.substr(i));
+      if (r.valid && pred(r.rune)) return i;
+      i += r.width;
+    }
+    return std::string_view::npos;
+  }
+
+  template <typename Fn>
+  static void Map(std::string_view s, std::string& out, Fn fn) {
+    for (std::size_t i = 0; i < s.size();) {
+      if (static_cast<unsigned char>(s[i]) < 0x80) {
+        out += s[i++];
+        continue;
+      }
+      unicode::DecodedRune r = unicode::DecodeRune(s.substr(i));
+      if (r.valid) {
+        unicode::AppendRune(out, fn(r.rune));
+      } else {
+        out.append(s.substr(i, r.width));
+      }
+      i += r.width;
+    }
+  }
+
+  std::string_view text_;
+  std::string copy_;
+  bool used_ = false;
+};
+
+AnyValue FromNode(const toml::node& node, const StandIns& stand_ins) {
   if (const toml::table* table = node.as_table()) {
     StringMap map;
     for (auto&& [key, value] : *table)
-      map.Set(std::string(key.str()), FromNode(value));
+      map.Set(stand_ins.Restore(key.str()), FromNode(value, stand_ins));
     return map;
   }
   if (const toml::array* array = node.as_array()) {
     ValueList list;
     list.storage().reserve(array->size());
-    for (const toml::node& e : *array) list.PushBack(FromNode(e));
+    for (const toml::node& e : *array) list.PushBack(FromNode(e, stand_ins));
     return list;
   }
-  if (auto* s = node.as_string()) return AnyValue::String(s->get());
+  if (auto* s = node.as_string())
+    return AnyValue::String(stand_ins.Restore(s->get()));
   if (auto* i = node.as_integer()) return AnyValue::Int64(i->get());
   if (auto* f = node.as_floating_point()) return AnyValue::Float64(f->get());
   if (auto* b = node.as_boolean()) return AnyValue(b->get());
@@ -196,84 +305,6 @@ class Builder {
   }
 };
 
-// toml++ 3.3 reaches an unreachable point (undefined behaviour) when it asks
-// whether a code point in U+FB26..U+FEFE is white space, which it does for
-// characters outside strings and comments and after a backslash in a basic
-// string. Such a character there is a syntax error anyway, so it is reported
-// here before the library sees it.
-std::uint32_t TroublesomeRune(std::string_view s, std::size_t i) {
-  if (i + 2 >= s.size() || static_cast<unsigned char>(s[i]) != 0xEF) return 0;
-  unsigned char b1 = static_cast<unsigned char>(s[i + 1]);
-  unsigned char b2 = static_cast<unsigned char>(s[i + 2]);
-  if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return 0;
-  std::uint32_t rune = 0xF000u | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
-  return rune >= 0xFB26 && rune <= 0xFEFE ? rune : 0;
-}
-
-Error RefuseTroublesomeRunes(std::string_view s) {
-  auto fail = [&](std::size_t at, std::uint32_t rune) {
-    int line = 1;
-    int column = 1;
-    for (std::size_t i = 0; i < at; ++i) {
-      if (s[i] == '\n') {
-        ++line;
-        column = 1;
-      } else if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-        ++column;
-      }
-    }
-    return Error(
-        ParseError("toml", line, column,
-                   fmt::format("unexpected character U+{:04X}", rune)));
-  };
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  // After a backslash in a basic string: blanks, then the character checked.
-  auto after_backslash = [&](std::size_t j) -> std::size_t {
-    while (j < n && (s[j] == ' ' || s[j] == '\t')) ++j;
-    return j;
-  };
-  while (i < n) {
-    char c = s[i];
-    if (c == '#') {
-      while (i < n && s[i] != '\n') ++i;
-    } else if (s.substr(i, 3) == "\"\"\"" || s.substr(i, 3) == "'''") {
-      const char q = c;
-      const std::string_view close = s.substr(i, 3);
-      std::size_t j = i + 3;
-      while (j < n && s.substr(j, 3) != close) {
-        if (q == '"' && s[j] == '\\') {
-          std::size_t k = after_backslash(j + 1);
-          if (std::uint32_t r = TroublesomeRune(s, k)) return fail(k, r);
-          j = k + 1;
-          continue;
-        }
-        ++j;
-      }
-      // Up to two more quotes still belong to the string.
-      i = j + 3;
-      for (int extra = 0; extra < 2 && i < n && s[i] == q; ++extra) ++i;
-    } else if (c == '"' || c == '\'') {
-      std::size_t j = i + 1;
-      while (j < n && s[j] != c && s[j] != '\n') {
-        if (c == '"' && s[j] == '\\') {
-          std::size_t k = after_backslash(j + 1);
-          if (std::uint32_t r = TroublesomeRune(s, k)) return fail(k, r);
-          j = k + 1;
-          continue;
-        }
-        ++j;
-      }
-      i = j + 1;
-    } else if (std::uint32_t r = TroublesomeRune(s, i)) {
-      return fail(i, r);
-    } else {
-      ++i;
-    }
-  }
-  return {};
-}
-
 class TomlCodecImpl final : public Codec {
  public:
   std::string_view Name() const override { return "toml"; }
@@ -288,11 +319,12 @@ class TomlCodecImpl final : public Codec {
 }  // namespace
 
 Error DecodeToml(std::string_view text, StringMap& into) {
-  if (Error err = RefuseTroublesomeRunes(text)) return err;
+  StandIns stand_ins;
+  if (Error err = stand_ins.Prepare(text)) return err;
   try {
-    toml::table table = toml::parse(text);
+    toml::table table = toml::parse(stand_ins.text());
     for (auto&& [key, value] : table)
-      into.Set(std::string(key.str()), FromNode(value));
+      into.Set(stand_ins.Restore(key.str()), FromNode(value, stand_ins));
   } catch (const toml::parse_error& e) {
     return ParseError("toml", static_cast<int>(e.source().begin.line),
                       static_cast<int>(e.source().begin.column),

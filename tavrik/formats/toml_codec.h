@@ -21,7 +21,8 @@ namespace tavrik::formats {
 // Renders `settings` as a TOML document. Nothing, unsigned integers above
 // the int64 range, maps with keys that are not texts, records without a text
 // form and strings that are not valid UTF-8 are EncodeErrors.
-[[nodiscard]] Result<std::string> EncodeToml(const convert::StringMap& settings);
+[[nodiscard]] Result<std::string> EncodeToml(
+    const convert::StringMap& settings);
 
 // The "toml" codec.
 const Codec& TomlCodec();

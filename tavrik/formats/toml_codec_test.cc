@@ -37,6 +37,8 @@ TEST(TomlDecodeTest, Documents) {
       {"\"quoted key\" = 1\ndotted.key = 2\n",
        R"({dotted:{key:int64(2)} quoted key:int64(1)})"},
       {"", "{}"},
+      {"\"caf\xc3\xa9\" = \"\xc3\xa9 \xe3\x8c\x80 \xef\xbb\xbe\"\n",
+       "{caf\xc3\xa9:\"\xc3\xa9 \xe3\x8c\x80 \xef\xbb\xbe\"}"},
       {"# \xef\xb8\x8f\ns = \"\xe2\x9d\xa4\xef\xb8\x8f\"\nl = "
        "'\xef\xb8\x8f'\nm = \"\"\"\xef\xb8\x8f\"\"\"\n",
        "{l:\"\xef\xb8\x8f\" m:\"\xef\xb8\x8f\" "
@@ -66,6 +68,9 @@ TEST(TomlDecodeTest, Errors) {
       {"a = 1\nt\xef\xb8\xbft = 2\n", 2},
       {"a = \"\"\"x\"\"\"\"\xef\xbb\xbe\n", 1},
       {"s = \"\\ \xef\xb8\x8f\"\n", 1},
+      {"caf\xc3\xa9 = 1\n", 1},
+      {"s = \"\xc3\xa9\"\nt = \"\xf3\xb0\x80\x80\"\n", 2},
+      {"a = \xe3\x8c\x80\n", 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.input);

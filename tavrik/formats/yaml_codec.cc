@@ -1,5 +1,9 @@
 #include "tavrik/formats/yaml_codec.h"
 
+#include <yaml-cpp/eventhandler.h>
+#include <yaml-cpp/exceptions.h>
+#include <yaml-cpp/parser.h>
+
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -7,10 +11,6 @@
 #include <streambuf>
 #include <string>
 #include <vector>
-
-#include <yaml-cpp/eventhandler.h>
-#include <yaml-cpp/exceptions.h>
-#include <yaml-cpp/parser.h>
 
 #include "tavrik/base/unicode.h"
 #include "tavrik/formats/internal/containers.h"
@@ -36,7 +36,8 @@ class ViewBuf : public std::streambuf {
   }
 };
 
-bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> words) {
+bool IsOneOf(std::string_view s,
+             std::initializer_list<std::string_view> words) {
   for (std::string_view w : words) {
     if (s == w) return true;
   }
@@ -77,22 +78,27 @@ bool ParseInteger(std::string_view s, AnyValue& out) {
   int base = 10;
   if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
     base = 16, body.remove_prefix(2);
-  } else if (body.size() > 2 && body[0] == '0' && (body[1] == 'o' || body[1] == 'O')) {
+  } else if (body.size() > 2 && body[0] == '0' &&
+             (body[1] == 'o' || body[1] == 'O')) {
     base = 8, body.remove_prefix(2);
-  } else if (body.size() > 2 && body[0] == '0' && (body[1] == 'b' || body[1] == 'B')) {
+  } else if (body.size() > 2 && body[0] == '0' &&
+             (body[1] == 'b' || body[1] == 'B')) {
     base = 2, body.remove_prefix(2);
   } else if (body.size() > 1 && body[0] == '0') {
     base = 8, body.remove_prefix(1);
   }
   if (body.empty()) return false;
   std::uint64_t magnitude = 0;
-  auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), magnitude, base);
+  auto [end, ec] =
+      std::from_chars(body.data(), body.data() + body.size(), magnitude, base);
   if (end != body.data() + body.size()) return false;
   if (ec == std::errc::result_out_of_range) return false;
-  constexpr std::uint64_t kMaxPositive = std::numeric_limits<std::int64_t>::max();
+  constexpr std::uint64_t kMaxPositive =
+      std::numeric_limits<std::int64_t>::max();
   if (!negative) {
-    out = magnitude <= kMaxPositive ? AnyValue::Int(static_cast<std::int64_t>(magnitude))
-                                    : AnyValue::Uint64(magnitude);
+    out = magnitude <= kMaxPositive
+              ? AnyValue::Int(static_cast<std::int64_t>(magnitude))
+              : AnyValue::Uint64(magnitude);
     return true;
   }
   if (magnitude > kMaxPositive + 1) return false;
@@ -129,7 +135,8 @@ class Builder final : public YAML::EventHandler {
   }
 
   void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
-    if (anchor == 0 || anchor > anchors_.size() || !anchors_[anchor - 1].complete) {
+    if (anchor == 0 || anchor > anchors_.size() ||
+        !anchors_[anchor - 1].complete) {
       Fail(mark, "recursive or unknown alias");
     }
     const Anchor& a = anchors_[anchor - 1];
@@ -145,7 +152,8 @@ class Builder final : public YAML::EventHandler {
   }
 
   void OnSequenceStart(const YAML::Mark& mark, const std::string&,
-                       YAML::anchor_t anchor, YAML::EmitterStyle::value) override {
+                       YAML::anchor_t anchor,
+                       YAML::EmitterStyle::value) override {
     Open(mark, Frame::kSeq, anchor);
   }
   void OnSequenceEnd() override { Close(); }
@@ -183,26 +191,33 @@ class Builder final : public YAML::EventHandler {
   void Count(const YAML::Mark& mark, std::size_t n) {
     nodes_ += n;
     if (nodes_ > budget_) {
-      Fail(mark, "the document expands to too many values (aliases nested too deeply?)");
+      Fail(mark,
+           "the document expands to too many values (aliases nested too "
+           "deeply?)");
     }
   }
 
   AnyValue Typed(const YAML::Mark& mark, const std::string& tag,
                  const std::string& value) {
     if (tag == "!" || tag == "tag:yaml.org,2002:str" ||
-        tag == "tag:yaml.org,2002:binary" || tag == "tag:yaml.org,2002:timestamp") {
+        tag == "tag:yaml.org,2002:binary" ||
+        tag == "tag:yaml.org,2002:timestamp") {
       return AnyValue::String(value);
     }
     if (tag == "tag:yaml.org,2002:null") return AnyValue();
     AnyValue v = ResolveYamlScalar(value);
     auto expect = [&](bool ok, const char* name) {
-      if (!ok) Fail(mark, "cannot decode !!" + std::string(name) + " `" + value + "`");
+      if (!ok)
+        Fail(mark, "cannot decode !!" + std::string(name) + " `" + value + "`");
     };
-    if (tag == "tag:yaml.org,2002:int") expect(v.is_signed() || v.is_unsigned(), "int");
-    if (tag == "tag:yaml.org,2002:bool") expect(v.kind() == Kind::kBool, "bool");
+    if (tag == "tag:yaml.org,2002:int")
+      expect(v.is_signed() || v.is_unsigned(), "int");
+    if (tag == "tag:yaml.org,2002:bool")
+      expect(v.kind() == Kind::kBool, "bool");
     if (tag == "tag:yaml.org,2002:float") {
       if (v.is_signed()) v = AnyValue::Float64(static_cast<double>(v.as_int()));
-      if (v.is_unsigned()) v = AnyValue::Float64(static_cast<double>(v.as_uint()));
+      if (v.is_unsigned())
+        v = AnyValue::Float64(static_cast<double>(v.as_uint()));
       expect(v.is_float(), "float");
     }
     return v;
@@ -293,7 +308,8 @@ class Builder final : public YAML::EventHandler {
     }
     if (frames_.empty()) {
       // A document that is a single scalar: only nothing is accepted.
-      if (!value.is_nothing()) Fail(mark, "the top-level value is not a mapping");
+      if (!value.is_nothing())
+        Fail(mark, "the top-level value is not a mapping");
       done_ = true;
       return;
     }
@@ -305,7 +321,8 @@ class Builder final : public YAML::EventHandler {
     if (!top.has_key) {
       if (!is_scalar) Fail(mark, "a mapping key must be a scalar");
       top.has_key = true;
-      top.key_is_merge = value.is_text() && raw_ == "<<" && value.as_text() == "<<";
+      top.key_is_merge =
+          value.is_text() && raw_ == "<<" && value.as_text() == "<<";
       top.key_text = value.is_nothing() ? std::string() : raw_;
       top.key = std::move(value);
       return;
@@ -329,7 +346,8 @@ class Builder final : public YAML::EventHandler {
     }
     if (value.kind() == Kind::kList) {
       for (const AnyValue& e : value.as_list()) {
-        if (e.kind() != Kind::kAnyMap) Fail(mark, "a merge key needs a mapping or a list of mappings");
+        if (e.kind() != Kind::kAnyMap)
+          Fail(mark, "a merge key needs a mapping or a list of mappings");
         frame.merges.push_back(e);
       }
       return;
@@ -354,7 +372,8 @@ bool NeedsQuotes(std::string_view s) {
   constexpr std::string_view kIndicators = "-?:,[]{}#&*!|>'\"%@`";
   if (kIndicators.find(s.front()) != std::string_view::npos) return true;
   if (s.front() == ' ' || s.back() == ' ' || s.back() == ':') return true;
-  if (s.find(": ") != std::string_view::npos || s.find(" #") != std::string_view::npos) {
+  if (s.find(": ") != std::string_view::npos ||
+      s.find(" #") != std::string_view::npos) {
     return true;
   }
   for (unsigned char c : s) {
@@ -382,12 +401,24 @@ void AppendQuoted(std::string& out, std::string_view s) {
       continue;
     }
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           out += "\\x";
@@ -429,10 +460,18 @@ class Writer {
   bool Scalar(const AnyValue& v, std::string& text, std::string& reason) {
     text.clear();
     switch (v.kind()) {
-      case Kind::kNothing: text = "null"; return true;
-      case Kind::kBool: text = v.as_bool() ? "true" : "false"; return true;
-      case Kind::kDuration: text = std::to_string(v.as_duration().nanos); return true;
-      case Kind::kTime: text = internal::FormatRfc3339(v.as_time()); return true;
+      case Kind::kNothing:
+        text = "null";
+        return true;
+      case Kind::kBool:
+        text = v.as_bool() ? "true" : "false";
+        return true;
+      case Kind::kDuration:
+        text = std::to_string(v.as_duration().nanos);
+        return true;
+      case Kind::kTime:
+        text = internal::FormatRfc3339(v.as_time());
+        return true;
       case Kind::kObject:
         if (v.as_object() == nullptr) {
           text = "null";
@@ -444,7 +483,8 @@ class Writer {
         }
         reason = "unsupported type: " + v.as_object()->TypeName();
         return true;
-      default: break;
+      default:
+        break;
     }
     if (v.is_signed()) {
       text = std::to_string(v.as_int());
@@ -477,15 +517,17 @@ class Writer {
 
   void Indent(int n) { out_.append(static_cast<std::size_t>(n), ' '); }
 
-  Error MapEntries(const internal::Entries& entries, int indent, bool inline_first,
-                   const std::string& path, int depth) {
+  Error MapEntries(const internal::Entries& entries, int indent,
+                   bool inline_first, const std::string& path, int depth) {
     bool first = true;
     for (const auto& [key, value] : entries) {
       if (!(first && inline_first)) Indent(indent);
       first = false;
-      AppendString(out_, key);
-      out_ += ':';
-      if (Error err = AfterKey(value, indent, Join(path, key), depth + 1)) return err;
+      std::string text;
+      AppendString(text, key);
+      Key(text, indent);
+      if (Error err = AfterKey(value, indent, Join(path, key), depth + 1))
+        return err;
     }
     return {};
   }
@@ -500,36 +542,53 @@ class Writer {
       }
       if (!(first && inline_first)) Indent(indent);
       first = false;
-      out_ += text;
-      out_ += ':';
-      if (Error err = AfterKey(value, indent, Join(path, ScalarKeyText(key)), depth + 1)) {
+      Key(text, indent);
+      if (Error err = AfterKey(value, indent, Join(path, ScalarKeyText(key)),
+                               depth + 1)) {
         return err;
       }
     }
     return {};
   }
 
-  Error ListItems(const std::vector<AnyValue>& items, int indent, bool inline_first,
-                  const std::string& path, int depth) {
+  Error ListItems(const std::vector<AnyValue>& items, int indent,
+                  bool inline_first, const std::string& path, int depth) {
     bool first = true;
     for (const AnyValue& item : items) {
       if (!(first && inline_first)) Indent(indent);
       first = false;
       out_ += '-';
-      if (Error err = Nested(item, indent + 2, path, depth + 1, true)) return err;
+      if (Error err = Nested(item, indent + 2, path, depth + 1, true))
+        return err;
     }
     return {};
   }
 
-  Error AfterKey(const AnyValue& value, int indent, const std::string& path, int depth) {
+  // "key:", or for keys longer than an implicit key may be, "? key" and
+  // ":" on the next line at the same column.
+  void Key(const std::string& text, int indent) {
+    constexpr std::size_t kMaxImplicitKey = 1000;
+    if (text.size() > kMaxImplicitKey) {
+      out_ += "? ";
+      out_ += text;
+      out_ += '\n';
+      Indent(indent);
+    } else {
+      out_ += text;
+    }
+    out_ += ':';
+  }
+
+  Error AfterKey(const AnyValue& value, int indent, const std::string& path,
+                 int depth) {
     return Nested(value, indent, path, depth, false);
   }
 
   // Writes `in` after "key:" (`after_dash` false; nested maps go two spaces
   // deeper and lists stay at the key's column) or after "-" (`indent` is
   // the column of the item's content).
-  Error Nested(const AnyValue& in, int indent, const std::string& path, int depth,
-               bool after_dash) {
+  Error Nested(const AnyValue& in, int indent, const std::string& path,
+               int depth, bool after_dash) {
     const AnyValue& v = internal::Deref(in);
     if (depth > kMaxDepth) return Fail(path, "nesting exceeds 1000 levels");
     std::string text, reason;
@@ -587,10 +646,12 @@ class YamlCodecImpl final : public Codec {
 
 AnyValue ResolveYamlScalar(std::string_view s) {
   if (s.empty() || IsOneOf(s, {"~", "null", "Null", "NULL"})) return AnyValue();
-  if (IsOneOf(s, {"true", "True", "TRUE", "yes", "Yes", "YES", "on", "On", "ON"})) {
+  if (IsOneOf(
+          s, {"true", "True", "TRUE", "yes", "Yes", "YES", "on", "On", "ON"})) {
     return AnyValue(true);
   }
-  if (IsOneOf(s, {"false", "False", "FALSE", "no", "No", "NO", "off", "Off", "OFF"})) {
+  if (IsOneOf(s, {"false", "False", "FALSE", "no", "No", "NO", "off", "Off",
+                  "OFF"})) {
     return AnyValue(false);
   }
   if (IsOneOf(s, {".inf", ".Inf", ".INF", "+.inf", "+.Inf", "+.INF"})) {
@@ -603,7 +664,8 @@ AnyValue ResolveYamlScalar(std::string_view s) {
     return AnyValue::Float64(std::numeric_limits<double>::quiet_NaN());
   }
   char c = s.front();
-  if (!(IsDigit(c) || c == '+' || c == '-' || c == '.')) return AnyValue::String(std::string(s));
+  if (!(IsDigit(c) || c == '+' || c == '-' || c == '.'))
+    return AnyValue::String(std::string(s));
   std::string plain;
   plain.reserve(s.size());
   bool digit = false;
@@ -633,7 +695,8 @@ AnyValue ResolveYamlScalar(std::string_view s) {
 Error DecodeYaml(std::string_view text, StringMap& into) {
   ViewBuf buf(text);
   std::istream stream(&buf);
-  Builder builder(into, std::max<std::size_t>(std::size_t{1} << 16, 8 * text.size()));
+  Builder builder(into,
+                  std::max<std::size_t>(std::size_t{1} << 16, 8 * text.size()));
   try {
     YAML::Parser parser(stream);
     parser.HandleNextDocument(builder);

@@ -29,7 +29,8 @@ convert::AnyValue ResolveYamlScalar(std::string_view text);
 
 // Block-style YAML with map keys in sorted order; strings that would read
 // back as another kind are double-quoted.
-[[nodiscard]] Result<std::string> EncodeYaml(const convert::StringMap& settings);
+[[nodiscard]] Result<std::string> EncodeYaml(
+    const convert::StringMap& settings);
 
 // The "yaml" codec.
 const Codec& YamlCodec();

@@ -233,6 +233,14 @@ TEST(YamlRoundTripTest, WriteThenReadGivesTheSameSettings) {
   settings.Set("int", AnyValue(-42));
   settings.Set("float", AnyValue(3.0));
   settings.Set("bool", AnyValue(false));
+  // Keys longer than an implicit key may be, at the top and nested.
+  std::string long_key(1500, 'k');
+  settings.Set(
+      long_key,
+      AnyValue(ValueList{AnyValue(AnyMap{{AnyValue(long_key), AnyValue(1)}})}));
+  AnyMap long_keys;
+  long_keys.Set(AnyValue(long_key), AnyValue(ValueList{AnyValue(2)}));
+  settings.Set("nested_long", AnyValue(long_keys));
   auto [text, err] = YamlCodec().Encode(settings);
   ASSERT_FALSE(err) << err.Message();
   StringMap back;
