@@ -317,11 +317,9 @@ Error Pellan::unmarshalReader(std::string_view bytes, StringMap& c,
       properties_.reset();
       return ConfigParseError(err, std::string(file));
     }
-    {
-      std::unique_lock lock(mu_);
-      properties_ = document;
-    }
     formats::PropertiesToSettings(*document, c);
+    std::unique_lock lock(mu_);
+    properties_ = std::move(document);
   } else if (IsSupportedExt(type)) {
     // A format whose reader is not part of this build reads nothing.
     if (const formats::Codec* codec = formats::CodecFor(type)) {
@@ -454,23 +452,24 @@ Error Pellan::marshalWriter(fs::File& f, std::string_view configType) {
     if (err) return ConfigMarshalError(err);
     text = std::move(out);
   } else if (IsPropertiesType(configType)) {
-    std::shared_ptr<formats::Properties> document;
-    {
-      std::unique_lock lock(mu_);
-      if (properties_ == nullptr) {
-        properties_ = std::make_shared<formats::Properties>("${", "}");
-      }
-      document = AsProperties(properties_);
-    }
     // Sorted, so that keys new to the document are added in a stable order.
     std::vector<std::string> keys = AllKeys();
     std::sort(keys.begin(), keys.end());
-    for (const std::string& key : keys) {
-      if (Error err = document->Set(key, GetString(key))) {
+    std::vector<std::string> values;
+    values.reserve(keys.size());
+    for (const std::string& key : keys) values.push_back(GetString(key));
+    // The document is shared by every read and write of this registry.
+    std::unique_lock lock(mu_);
+    if (properties_ == nullptr) {
+      properties_ = std::make_shared<formats::Properties>("${", "}");
+    }
+    formats::Properties& document = *AsProperties(properties_);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (Error err = document.Set(keys[i], values[i])) {
         return ConfigMarshalError(err);
       }
     }
-    text = document->Write("#");
+    text = document.Write("#");
   } else if (IsSupportedExt(configType)) {
     // A format whose writer is not part of this build writes nothing.
     const formats::Codec* codec = formats::CodecFor(configType);
