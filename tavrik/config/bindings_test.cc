@@ -1,6 +1,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -88,6 +89,78 @@ TEST(AutomaticEnvTest, ReplacerAppliesToBoundNamesToo) {
   ASSERT_FALSE(p.BindEnv("key", "A.B"));
   p.SetEnvKeyReplacer(Replacer({{".", "_"}}));
   EXPECT_EQ(p.GetString("key"), "value");
+}
+
+TEST(AutomaticEnvTest, SeesEveryChangeOfTheEnvironment) {
+  EnvGuard env;
+  env.Unset("TVK_LIVE");
+  Pellan p;
+  p.AutomaticEnv();
+  EXPECT_EQ(p.GetString("tvk_live"), "");
+  env.Set("TVK_LIVE", "one");  // a new variable
+  EXPECT_EQ(p.GetString("tvk_live"), "one");
+  env.Set("TVK_LIVE", "two");  // a new value
+  EXPECT_EQ(p.GetString("tvk_live"), "two");
+  env.Unset("TVK_LIVE");
+  EXPECT_EQ(p.GetString("tvk_live"), "");
+
+  // An entry handed over with putenv and then edited in place.
+  static char entry[] = "TVK_LIVE=abc";
+  ASSERT_EQ(putenv(entry), 0);
+  EXPECT_EQ(p.GetString("tvk_live"), "abc");
+  entry[9] = 'x';
+  EXPECT_EQ(p.GetString("tvk_live"), "xbc");
+  env.Unset("TVK_LIVE");
+
+  // Another thread reads the environment as well.
+  env.Set("TVK_LIVE", "thread");
+  std::string seen;
+  std::thread reader([&] { seen = p.GetString("tvk_live"); });
+  reader.join();
+  EXPECT_EQ(seen, "thread");
+}
+
+TEST(AutomaticEnvTest, ParentVariablesShadowUnderEveryNaming) {
+  struct Case {
+    std::string prefix;
+    bool replacer;  // "." to "_"
+    std::string key;
+    std::string parent;      // a parent path of the key
+    std::string key_var;     // the names the two are read under
+    std::string parent_var;
+  };
+  const Case kCases[] = {
+      {"", false, "tvs.b.c", "tvs.b", "TVS.B.C", "TVS.B"},
+      {"", false, "tvs.b.c", "tvs", "TVS.B.C", "TVS"},
+      {"my.app", false, "tvs.b", "tvs", "MY.APP_TVS.B", "MY.APP_TVS"},
+      {"", true, "tvs.b.c", "tvs.b", "TVS_B_C", "TVS_B"},
+      {"app", true, "tvs.b", "tvs", "APP_TVS_B", "APP_TVS"},
+      // Upper-casing changes the length: dotless i becomes "I".
+      {"", false, "tv\xc4\xb1.b", "tv\xc4\xb1", "TVI.B", "TVI"},
+      {"", false, "tv\xc3\xa4.b.c", "tv\xc3\xa4.b", "TV\xc3\x84.B.C",
+       "TV\xc3\x84.B"},
+      // Names too long to be built on the stack.
+      {"", false, "tvl" + std::string(300, 'x') + ".b",
+       "tvl" + std::string(300, 'x'), "TVL" + std::string(300, 'X') + ".B",
+       "TVL" + std::string(300, 'X')},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.key_var);
+    EnvGuard env;
+    env.Unset(c.parent_var);
+    env.Set(c.key_var, "own");
+    Pellan p;
+    p.AutomaticEnv();
+    if (!c.prefix.empty()) p.SetEnvPrefix(c.prefix);
+    if (c.replacer) p.SetEnvKeyReplacer(Replacer({{".", "_"}}));
+    p.SetDefault(c.key, "default");
+    EXPECT_EQ(p.GetString(c.key), "own");
+    env.Unset(c.key_var);
+    EXPECT_EQ(p.GetString(c.key), "default");
+    env.Set(c.parent_var, "parent");
+    EXPECT_TRUE(p.Get(c.key).is_nothing());
+    EXPECT_EQ(p.GetString(c.parent), "parent");
+  }
 }
 
 // A FlagValue whose state the test controls.
@@ -293,6 +366,37 @@ TEST(BindQuilletTest, EveryFlagTypeConvertsByItsTypeName) {
   const convert::StringList tags = p.GetStringSlice("tags");
   EXPECT_EQ(std::vector<std::string>(tags.begin(), tags.end()),
             (std::vector<std::string>{"p,q", "r", "s"}));
+}
+
+TEST(BindQuilletTest, ValuesOfTheFlagLibrarysTypes) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string key;
+    std::string want;  // %#v of Get
+  };
+  const Case kCases[] = {
+      {{}, "tags", "[]string{}"},
+      {{"--tags=a,b"}, "tags", "[]string{\"a\", \"b\"}"},
+      {{"--tags", "\"a,b\",c"}, "tags", "[]string{\"a,b\", \"c\"}"},
+      {{"--tags=x", "--tags=y"}, "tags", "[]string{\"x\", \"y\"}"},
+      {{}, "port", "8080"},
+      {{"--port=0x10"}, "port", "16"},
+      {{}, "debug", "false"},
+      {{"--debug"}, "debug", "true"},
+      {{"--wait=1m"}, "wait", "\"1m0s\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.key + " " + ::testing::PrintToString(c.args));
+    flags::FlagSet set("test", flags::HandleByReturn);
+    set.StringSlice("tags", {}, "");
+    set.Int("port", 8080, "");
+    set.Bool("debug", false, "");
+    set.Duration("wait", std::chrono::nanoseconds{0}, "");
+    Pellan p;
+    ASSERT_FALSE(p.BindQuillets(&set));
+    ASSERT_FALSE(set.Parse(c.args));
+    EXPECT_EQ(GoSyntax(p.Get(c.key)), c.want);
+  }
 }
 
 TEST(BindQuilletTest, FlagOutlivesItsSetThroughTheBinding) {

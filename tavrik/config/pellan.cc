@@ -1,9 +1,16 @@
 #include "tavrik/config/pellan.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "tavrik/base/quote.h"
 #include "tavrik/base/unicode.h"
@@ -60,6 +67,227 @@ std::string FlagBindingsLiteral(
   return out;
 }
 
+// A name built on the stack when it is short.
+class NameBuffer {
+ public:
+  void append(std::string_view s) {
+    if (s.empty()) return;
+    if (!large_ && size_ + s.size() > kSmall) {
+      heap_.assign(small_, size_);
+      large_ = true;
+    }
+    if (large_) {
+      heap_.append(s);
+    } else {
+      std::memcpy(small_ + size_, s.data(), s.size());
+    }
+    size_ += s.size();
+  }
+  // Appends `s` upper-cased; false when `s` is not ASCII (its upper-cased
+  // form may then differ in length).
+  bool append_upper(std::string_view s) {
+    if (!large_ && size_ + s.size() <= kSmall) {
+      char* out = small_ + size_;
+      std::size_t i = 0;
+      for (; i < s.size(); ++i) {
+        auto b = static_cast<unsigned char>(s[i]);
+        if (b >= 0x80) break;
+        out[i] = static_cast<char>(
+            static_cast<unsigned>(b - 'a') < 26u ? b - ('a' - 'A') : b);
+      }
+      if (i == s.size()) {
+        size_ += s.size();
+        return true;
+      }
+    }
+    bool ascii = std::all_of(s.begin(), s.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x80;
+    });
+    append(unicode::ToUpper(s));
+    return ascii;
+  }
+  std::size_t size() const { return size_; }
+  std::string_view view() const {
+    return large_ ? std::string_view(heap_) : std::string_view(small_, size_);
+  }
+
+ private:
+  static constexpr std::size_t kSmall = 192;
+  char small_[kSmall];
+  std::string heap_;
+  std::size_t size_ = 0;
+  bool large_ = false;
+};
+
+// One text view per segment of a key, on the stack for short keys.
+class NameViews {
+ public:
+  explicit NameViews(std::size_t n) : size_(n) {
+    if (n > kInline) heap_.resize(n);
+  }
+  std::span<std::string_view> span() {
+    return {size_ <= kInline ? inline_.data() : heap_.data(), size_};
+  }
+  std::string_view& operator[](std::size_t i) { return span()[i]; }
+
+ private:
+  static constexpr std::size_t kInline = 8;
+  std::array<std::string_view, kInline> inline_{};
+  std::vector<std::string_view> heap_;
+  std::size_t size_;
+};
+
+// A per-thread index of the process environment by variable name. Each use
+// first checks that the environment's table of entries is still the one the
+// index was built from (setenv, unsetenv and putenv all change the table)
+// and rebuilds the index otherwise. Values are read through the entries, so
+// a value edited in place is seen as well.
+class EnvironmentIndex {
+ public:
+  static EnvironmentIndex& ForThisThread() {
+    thread_local EnvironmentIndex index;
+    index.Refresh();
+    return index;
+  }
+
+  // The value of the variable, "" when it is not set.
+  std::string_view Lookup(std::string_view name) const {
+    if (name.empty() || !filter_.test(FilterBit(name))) return {};
+    auto it = by_name_.find(name);
+    if (it == by_name_.end()) return {};
+    // The entry may have been edited in place since the index was built.
+    const char* entry = it->second;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (entry[i] != name[i]) return {};
+    }
+    if (entry[name.size()] != '=') return {};
+    return std::string_view(entry + name.size() + 1);
+  }
+
+ private:
+  static constexpr std::size_t kFilterBits = 1024;
+
+  // A cheap pre-test: most names looked up are not set.
+  static std::size_t FilterBit(std::string_view name) {
+    return (name.size() * 131 +
+            static_cast<unsigned char>(name.front()) * 31 +
+            static_cast<unsigned char>(name.back())) %
+           kFilterBits;
+  }
+
+  void Refresh() {
+    char** table = environ;
+    if (table == table_ && Unchanged(table)) return;
+    table_ = table;
+    entries_.clear();
+    by_name_.clear();
+    filter_.reset();
+    for (char** entry = table; entry != nullptr && *entry != nullptr; ++entry) {
+      entries_.push_back(*entry);
+      const char* eq = std::strchr(*entry, '=');
+      if (eq == nullptr || eq == *entry) continue;
+      std::string_view name(*entry, static_cast<std::size_t>(eq - *entry));
+      by_name_.emplace(name, *entry);  // the first entry wins, as for getenv
+      filter_.set(FilterBit(name));
+    }
+  }
+
+  // Compared entry by entry: the table ends at the first null, which no
+  // remembered entry is.
+  bool Unchanged(char** table) const {
+    if (table == nullptr) return entries_.empty();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (table[i] != entries_[i]) return false;
+    }
+    return table[entries_.size()] == nullptr;
+  }
+
+  char** table_ = nullptr;
+  std::vector<const char*> entries_;
+  std::unordered_map<std::string_view, const char*> by_name_;
+  std::bitset<kFilterBits> filter_;
+};
+
+// The values of the named variables in the process environment; "" for an
+// unset variable. The views point into the environment.
+void ReadEnvironment(std::span<const std::string_view> names,
+                     std::span<std::string_view> values) {
+  const EnvironmentIndex& index = EnvironmentIndex::ForThisThread();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    values[i] = index.Lookup(names[i]);
+  }
+}
+
+// True when a key of the sorted map `m` may be the key whose first segment
+// is `first` or one of its parent paths: all of them begin with `first`,
+// and the keys that do are neighbours in the map's order.
+template <typename Map>
+bool MayHoldPath(const Map& m, std::string_view first) {
+  if (m.empty()) return false;
+  auto it = m.lower_bound(first);
+  return it != m.end() && std::string_view(it->first).starts_with(first);
+}
+
+enum class Deep { kAbsent, kFound, kShadowed };
+
+// searchMap of the key in `m` and, when that finds nothing, the shadow check
+// isPathShadowedInDeepMap, in one walk down the segments: kFound with
+// `found` set, kShadowed (found null) when a parent path holds a plain
+// value, else kAbsent. A stored nothing counts as absent and shadows
+// nothing. `holder` keeps a map converted from an AnyMap.
+Deep SearchDeep(const StringMap& m, const KeyPath& path, AnyValue& holder,
+                const AnyValue*& found) {
+  found = nullptr;
+  const StringMap* current = &m;
+  const std::size_t last = path.size() - 1;
+  for (std::size_t i = 0;; ++i) {
+    const AnyValue* value = current->Find(path[i]);
+    if (value == nullptr || value->is_nothing()) return Deep::kAbsent;
+    if (i == last) {
+      found = value;
+      return Deep::kFound;
+    }
+    if (value->kind() == Kind::kStringMap) {
+      current = &value->as_string_map();
+    } else if (value->kind() == Kind::kAnyMap) {
+      StringMap converted = internal::ToStringMap(*value);
+      holder = std::move(converted);
+      current = &holder.as_string_map();
+    } else {
+      return Deep::kShadowed;
+    }
+  }
+}
+
+// deepSearch for assembling AllSettings. A map value taken over from the
+// registry (the value of a key whose keys below it have values too) is
+// copied, one level at a time, before anything is stored in it, so that
+// assembling the settings never writes into the registry's own maps.
+// `owned` holds the identities of the maps made here.
+StringMap OwnedDeepSearch(StringMap m, std::span<const std::string_view> path,
+                          std::unordered_set<const void*>& owned) {
+  for (std::string_view segment : path) {
+    AnyValue* value = m.Find(segment);
+    if (value != nullptr && value->kind() == Kind::kStringMap) {
+      StringMap inner = value->as_string_map();
+      if (!owned.contains(inner.identity())) {
+        StringMap copy;
+        copy.storage() = inner.storage();
+        owned.insert(copy.identity());
+        *value = copy;
+        inner = copy;
+      }
+      m = inner;
+      continue;
+    }
+    StringMap fresh;
+    owned.insert(fresh.identity());
+    m.Set(std::string(segment), fresh);
+    m = fresh;
+  }
+  return m;
+}
+
 }  // namespace
 
 Pellan::Pellan()
@@ -92,19 +320,20 @@ std::string_view Pellan::isPathShadowedInDeepMap(const KeyPath& path,
                                                  const StringMap& m) const {
   // Each parent is one segment longer than the one before, so the maps are
   // walked once instead of searched from the top for every parent.
-  StringMap holder;
+  AnyValue holder;
   const StringMap* current = &m;
   for (std::size_t i = 1; i < path.size(); ++i) {
     const AnyValue* value = current->Find(path[i - 1]);
     if (value == nullptr || value->is_nothing()) return {};
     if (value->kind() == Kind::kStringMap) {
-      holder = value->as_string_map();
+      current = &value->as_string_map();
     } else if (value->kind() == Kind::kAnyMap) {
-      holder = internal::ToStringMap(*value);
+      StringMap converted = internal::ToStringMap(*value);
+      holder = std::move(converted);
+      current = &holder.as_string_map();
     } else {
       return path.Prefix(i);
     }
-    current = &holder;
   }
   return {};
 }
@@ -120,12 +349,54 @@ std::string_view Pellan::isPathShadowedInFlatMap(const KeyPath& path,
   return {};
 }
 
-std::string_view Pellan::isPathShadowedInAutoEnv(const KeyPath& path) const {
+std::string_view Pellan::isPathShadowedInAutoEnv(
+    const KeyPath& path, std::span<const std::string_view> values) const {
   for (std::size_t i = 1; i < path.size(); ++i) {
-    std::string_view parent = path.Prefix(i);
-    if (!getEnv(mergeWithEnvPrefix(parent)).empty()) return parent;
+    if (!values[i].empty()) return path.Prefix(i);
   }
   return {};
+}
+
+void Pellan::autoEnvValues(const KeyPath& path,
+                           std::span<std::string_view> values) const {
+  const std::size_t n = path.size();
+  if (envKeyReplacer_.has_value()) {
+    // A replacer may rewrite across the delimiters: every name on its own.
+    std::vector<std::string> names;
+    names.reserve(n);
+    names.push_back(envKeyReplacer_->Replace(mergeWithEnvPrefix(path.key())));
+    for (std::size_t i = 1; i < n; ++i) {
+      names.push_back(
+          envKeyReplacer_->Replace(mergeWithEnvPrefix(path.Prefix(i))));
+    }
+    std::vector<std::string_view> views(names.begin(), names.end());
+    ReadEnvironment(views, values);
+    return;
+  }
+  // Upper-casing maps each character on its own, so the names of the parent
+  // paths are prefixes of the key's name, each ending before a delimiter;
+  // for an ASCII key they end where the parent paths do.
+  NameBuffer full;
+  if (!envPrefix_.empty()) {
+    full.append_upper(envPrefix_);
+    full.append("_");
+  }
+  const std::size_t start = full.size();
+  const bool ascii = full.append_upper(path.key());
+  std::string_view name = full.view();
+  NameViews names(n);
+  names[0] = name;
+  std::size_t at = start;
+  for (std::size_t i = 1; i < n; ++i) {
+    if (ascii) {
+      names[i] = name.substr(0, start + path.Prefix(i).size());
+      continue;
+    }
+    at = name.find(kKeyDelim, at);
+    names[i] = name.substr(0, at);
+    at += kKeyDelim.size();
+  }
+  ReadEnvironment(names.span(), values);
 }
 
 std::string Pellan::mergeWithEnvPrefix(std::string_view in) const {
@@ -139,20 +410,22 @@ std::string Pellan::mergeWithEnvPrefix(std::string_view in) const {
 }
 
 std::string Pellan::getEnv(std::string_view key) const {
-  const char* value = nullptr;
+  std::string_view value;
   if (envKeyReplacer_.has_value()) {
-    value = std::getenv(envKeyReplacer_->Replace(key).c_str());
+    std::string name = envKeyReplacer_->Replace(key);
+    std::string_view view = name;
+    ReadEnvironment(std::span(&view, 1), std::span(&value, 1));
   } else {
-    value = std::getenv(std::string(key).c_str());
+    ReadEnvironment(std::span(&key, 1), std::span(&value, 1));
   }
-  return value == nullptr ? std::string() : std::string(value);
+  return std::string(value);
 }
 
-AnyValue Pellan::find(std::string_view lcaseKey) const {
+const AnyValue* Pellan::find(std::string_view lcaseKey, AnyValue& made) const {
   KeyPath path(lcaseKey);
   // A key below an alias name does not exist. The aliases, seen as a map,
   // hold only texts, so only the first segment can shadow.
-  if (path.nested() && aliases_.contains(path[0])) return {};
+  if (path.nested() && aliases_.contains(path[0])) return nullptr;
 
   std::string resolved;
   std::string_view key = lcaseKey;
@@ -162,127 +435,189 @@ AnyValue Pellan::find(std::string_view lcaseKey) const {
     path = KeyPath(key);
   }
   const bool nested = path.nested();
+  // One test per map tells whether any of its keys can be the key or one of
+  // its parent paths; most maps then need no further search. `made` also
+  // keeps alive a map converted from an AnyMap on the way, which the value
+  // found may lie inside.
+  const AnyValue* value = nullptr;
 
-  AnyValue value = searchMap(override_, path.segments());
-  if (!value.is_nothing()) return value;
-  if (nested && !isPathShadowedInDeepMap(path, override_).empty()) return {};
+  if (SearchDeep(override_, path, made, value) != Deep::kAbsent) return value;
 
-  auto flag = quillets_.find(key);
+  const bool flagsNear = MayHoldPath(quillets_, path[0]);
+  auto flag = flagsNear ? quillets_.find(key) : quillets_.end();
   if (flag != quillets_.end() && flag->second->HasChanged()) {
-    return ValueOfFlag(*flag->second);
+    made = ValueOfFlag(*flag->second);
+    return &made;
   }
-  if (nested && !isPathShadowedInFlatMap(path, quillets_).empty()) return {};
+  if (nested && flagsNear &&
+      !isPathShadowedInFlatMap(path, quillets_).empty()) {
+    return nullptr;
+  }
 
   if (automaticEnvApplied_) {
-    std::string text = getEnv(mergeWithEnvPrefix(key));
-    if (!text.empty()) return AnyValue(std::move(text));
-    if (nested && !isPathShadowedInAutoEnv(path).empty()) return {};
+    NameViews values(path.size());
+    autoEnvValues(path, values.span());
+    if (!values[0].empty()) {
+      made = AnyValue(values[0]);
+      return &made;
+    }
+    if (nested && !isPathShadowedInAutoEnv(path, values.span()).empty()) {
+      return nullptr;
+    }
   }
 
-  auto bound = env_.find(key);
-  if (bound != env_.end()) {
-    std::string text = getEnv(bound->second);
-    if (!text.empty()) return AnyValue(std::move(text));
+  if (MayHoldPath(env_, path[0])) {
+    auto bound = env_.find(key);
+    if (bound != env_.end()) {
+      std::string text = getEnv(bound->second);
+      if (!text.empty()) {
+        made = AnyValue(std::move(text));
+        return &made;
+      }
+    }
+    if (nested && !isPathShadowedInFlatMap(path, env_).empty()) {
+      return nullptr;
+    }
   }
-  if (nested && !isPathShadowedInFlatMap(path, env_).empty()) return {};
 
-  value = searchMapWithPathPrefixes(config_, path.segments());
-  if (!value.is_nothing()) return value;
-  if (nested && !isPathShadowedInDeepMap(path, config_).empty()) return {};
+  // Every joined prefix that searchMapWithPathPrefixes tries begins with the
+  // first segment, and so does every parent path.
+  if (MayHoldPath(config_.storage(), path[0])) {
+    value = searchMapWithPathPrefixesIn(config_, path.segments(), made);
+    if (value != nullptr && !value->is_nothing()) return value;
+    if (nested && !isPathShadowedInDeepMap(path, config_).empty()) {
+      return nullptr;
+    }
+  }
 
-  value = searchMap(kvstore_, path.segments());
-  if (!value.is_nothing()) return value;
-  if (nested && !isPathShadowedInDeepMap(path, kvstore_).empty()) return {};
+  if (SearchDeep(kvstore_, path, made, value) != Deep::kAbsent) return value;
+  if (SearchDeep(defaults_, path, made, value) != Deep::kAbsent) return value;
 
-  value = searchMap(defaults_, path.segments());
-  if (!value.is_nothing()) return value;
-  if (nested && !isPathShadowedInDeepMap(path, defaults_).empty()) return {};
-
-  if (flag != quillets_.end()) return ValueOfFlag(*flag->second);
-  return {};
+  if (flag != quillets_.end()) {
+    made = ValueOfFlag(*flag->second);
+    return &made;
+  }
+  return nullptr;
 }
 
-AnyValue Pellan::getLocked(std::string_view lcaseKey) const {
-  AnyValue value = find(lcaseKey);
-  if (value.is_nothing() || !typeByDefValue_) return value;
+const AnyValue* Pellan::getLocked(std::string_view lcaseKey,
+                                  AnyValue& made) const {
+  const AnyValue* value = find(lcaseKey, made);
+  if (value == nullptr || !typeByDefValue_) return value;
 
   KeyPath path(lcaseKey);
-  AnyValue model = searchMap(defaults_, path.segments());
-  const AnyValue& shape = model.is_nothing() ? value : model;
-  switch (shape.kind()) {
+  AnyValue holder;
+  const AnyValue* model = searchMapIn(defaults_, path.segments(), holder);
+  const Kind shape =
+      model == nullptr || model->is_nothing() ? value->kind() : model->kind();
+  // `value` may lie inside `made`: the result is complete before `made` is
+  // written.
+  AnyValue converted;
+  switch (shape) {
     case Kind::kBool:
-      return AnyValue(internal::ToBool(value));
+      converted = AnyValue(internal::ToBool(*value));
+      break;
     case Kind::kString:
-      return AnyValue(internal::ToString(value));
+      converted = AnyValue(internal::ToString(*value));
+      break;
     case Kind::kInt:
     case Kind::kInt8:
     case Kind::kInt16:
     case Kind::kInt32:
     case Kind::kInt64:
-      return AnyValue::Int(internal::ToInt(value));
+      converted = AnyValue::Int(internal::ToInt(*value));
+      break;
     case Kind::kFloat32:
     case Kind::kFloat64:
-      return AnyValue::Float64(internal::ToFloat64(value));
+      converted = AnyValue::Float64(internal::ToFloat64(*value));
+      break;
     case Kind::kTime:
-      return AnyValue(internal::ToTime(value));
+      converted = AnyValue(internal::ToTime(*value));
+      break;
     case Kind::kDuration:
-      return AnyValue(internal::ToDuration(value));
+      converted = AnyValue(internal::ToDuration(*value));
+      break;
     case Kind::kStringList:
-      return AnyValue(internal::ToStringSlice(value));
+      converted = AnyValue(internal::ToStringSlice(*value));
+      break;
     default:
       return value;
   }
+  made = std::move(converted);
+  return &made;
+}
+
+template <typename F>
+auto Pellan::withValue(std::string_view key, F&& fn) const {
+  std::string buffer;
+  std::string_view lcaseKey = FoldKeyInto(key, buffer);
+  std::shared_lock lock(mu_);
+  AnyValue made;
+  const AnyValue* value = getLocked(lcaseKey, made);
+  if (value == nullptr) return fn(AnyValue());
+  return fn(*value);
 }
 
 AnyValue Pellan::Get(std::string_view key) const {
-  std::string lcaseKey = FoldKey(key);
-  std::shared_lock lock(mu_);
-  return getLocked(lcaseKey);
+  return withValue(key, [](const AnyValue& v) { return v; });
 }
 
 std::string Pellan::GetString(std::string_view key) const {
-  return internal::ToString(Get(key));
+  return withValue(key, [](const AnyValue& v) {
+    return v.kind() == Kind::kString ? v.as_text() : internal::ToString(v);
+  });
 }
 bool Pellan::GetBool(std::string_view key) const {
-  return internal::ToBool(Get(key));
+  return withValue(key, [](const AnyValue& v) { return internal::ToBool(v); });
 }
 std::int64_t Pellan::GetInt(std::string_view key) const {
-  return internal::ToInt(Get(key));
+  return withValue(key, [](const AnyValue& v) { return internal::ToInt(v); });
 }
 std::int64_t Pellan::GetInt64(std::string_view key) const {
-  return internal::ToInt64(Get(key));
+  return withValue(key, [](const AnyValue& v) { return internal::ToInt64(v); });
 }
 double Pellan::GetFloat64(std::string_view key) const {
-  return internal::ToFloat64(Get(key));
+  return withValue(key,
+                   [](const AnyValue& v) { return internal::ToFloat64(v); });
 }
 convert::Time Pellan::GetTime(std::string_view key) const {
-  return internal::ToTime(Get(key));
+  return withValue(key, [](const AnyValue& v) { return internal::ToTime(v); });
 }
 convert::Duration Pellan::GetDuration(std::string_view key) const {
-  return internal::ToDuration(Get(key));
+  return withValue(key,
+                   [](const AnyValue& v) { return internal::ToDuration(v); });
 }
 convert::StringList Pellan::GetStringSlice(std::string_view key) const {
-  return internal::ToStringSlice(Get(key));
+  return withValue(
+      key, [](const AnyValue& v) { return internal::ToStringSlice(v); });
 }
 StringMap Pellan::GetStringMap(std::string_view key) const {
-  return internal::ToStringMap(Get(key));
+  return withValue(key,
+                   [](const AnyValue& v) { return internal::ToStringMap(v); });
 }
 convert::StringStringMap Pellan::GetStringMapString(
     std::string_view key) const {
-  return internal::ToStringMapString(Get(key));
+  return withValue(
+      key, [](const AnyValue& v) { return internal::ToStringMapString(v); });
 }
 convert::StringStringListMap Pellan::GetStringMapStringSlice(
     std::string_view key) const {
-  return internal::ToStringMapStringSlice(Get(key));
+  return withValue(key, [](const AnyValue& v) {
+    return internal::ToStringMapStringSlice(v);
+  });
 }
 std::uint64_t Pellan::GetSizeInBytes(std::string_view key) const {
-  return parseSizeInBytes(internal::ToString(Get(key)));
+  return withValue(key, [](const AnyValue& v) {
+    return parseSizeInBytes(internal::ToString(v));
+  });
 }
 
 bool Pellan::IsSet(std::string_view key) const {
-  std::string lcaseKey = FoldKey(key);
+  std::string buffer;
+  std::string_view lcaseKey = FoldKeyInto(key, buffer);
   std::shared_lock lock(mu_);
-  return !find(lcaseKey).is_nothing();
+  AnyValue made;
+  return find(lcaseKey, made) != nullptr;
 }
 
 bool Pellan::InConfig(std::string_view key) const {
@@ -362,13 +697,15 @@ StringMap Pellan::AllSettings() const {
   // not depend on hashing: the nested one, stored last, wins.
   std::sort(keys.begin(), keys.end());
   StringMap settings;
+  std::unordered_set<const void*> owned;
   for (const std::string& key : keys) {
-    AnyValue value = getLocked(key);
-    if (value.is_nothing()) continue;
+    AnyValue made;
+    const AnyValue* value = getLocked(key, made);
+    if (value == nullptr) continue;
     KeyPath path(key);
     std::span<const std::string_view> segments = path.segments();
-    deepSearch(settings, segments.first(segments.size() - 1))
-        .Set(FoldKey(segments.back()), std::move(value));
+    OwnedDeepSearch(settings, segments.first(segments.size() - 1), owned)
+        .Set(FoldKey(segments.back()), *value);
   }
   return settings;
 }

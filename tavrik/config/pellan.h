@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -284,10 +285,20 @@ class Pellan {
   using FlatMap = std::map<std::string, std::string, std::less<>>;
   using FlagMap = std::map<std::string, std::shared_ptr<FlagValue>, std::less<>>;
 
+  // Runs `fn` on the value of `key` (nothing when it has none) with the
+  // lock held, so that a stored value is converted without being copied.
+  template <typename F>
+  auto withValue(std::string_view key, F&& fn) const;
+
   // The members below expect mu_ to be held (shared or exclusive).
   std::string realKey(std::string_view key) const;
-  AnyValue find(std::string_view lcaseKey) const;
-  AnyValue getLocked(std::string_view key) const;
+  // The value of a lower-cased key, or null for nothing: a value stored in
+  // one of the maps, or one the lookup made (an environment text, the value
+  // of a bound flag), kept in `made`.
+  const AnyValue* find(std::string_view lcaseKey, AnyValue& made) const;
+  // find, then converted by the kind of the key's default when
+  // typeByDefValue is set.
+  const AnyValue* getLocked(std::string_view lcaseKey, AnyValue& made) const;
   std::vector<std::string> allKeysLocked() const;
   // The shadowing parent path (a prefix of path.key()), or "" for none.
   std::string_view isPathShadowedInDeepMap(const KeyPath& path,
@@ -295,7 +306,15 @@ class Pellan {
   template <typename Flat>
   std::string_view isPathShadowedInFlatMap(const KeyPath& path,
                                            const Flat& m) const;
-  std::string_view isPathShadowedInAutoEnv(const KeyPath& path) const;
+  // `values[i]` is the automatic variable of the parent path of i segments,
+  // as autoEnvValues reads them.
+  std::string_view isPathShadowedInAutoEnv(
+      const KeyPath& path, std::span<const std::string_view> values) const;
+  // The automatic variables of the key (values[0]) and of each parent path
+  // (values[i] for the first i segments); "" for unset. `values` has one
+  // element per segment.
+  void autoEnvValues(const KeyPath& path,
+                     std::span<std::string_view> values) const;
   std::string mergeWithEnvPrefix(std::string_view in) const;
   std::string getEnv(std::string_view key) const;
   void setIn(StringMap& target, std::string_view key, AnyValue value);

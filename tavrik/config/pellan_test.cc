@@ -187,6 +187,59 @@ TEST(PellanLookupTest, ReplacedConfigIsFoldedButListsKeepTheirMaps) {
             "[]interface {}{map[string]interface {}{\"KeepMe\":1}}");
 }
 
+TEST(PellanLookupTest, AnyMapsWrittenByWatchersAreSearchedToo) {
+  // The file and remote code may store maps with any-typed keys directly.
+  Pellan p;
+  AnyMap deep{{AnyValue("c"), AnyValue("7")}};
+  p.UpdateKVStore([&](StringMap& kv) {
+    kv.Set("a", AnyMap{{AnyValue("b"), AnyValue(deep)}, {AnyValue("p"), AnyValue(1)}});
+  });
+  p.UpdateConfig([&](StringMap& c) {
+    c.Set("f", AnyMap{{AnyValue("g"), AnyValue(AnyMap{{AnyValue("h"), AnyValue(2)}})}});
+  });
+  EXPECT_EQ(GoSyntax(p.Get("a.b.c")), "\"7\"");
+  EXPECT_EQ(GoSyntax(p.Get("a.p")), "1");
+  EXPECT_TRUE(p.Get("a.p.q").is_nothing());  // shadowed by the plain "a.p"
+  EXPECT_EQ(GoSyntax(p.Get("f.g.h")), "2");
+  EXPECT_TRUE(p.Get("f.g.h.i").is_nothing());
+  p.SetDefault("a.p.q", 3);
+  EXPECT_TRUE(p.Get("a.p.q").is_nothing());  // the store's plain value hides it
+
+  // Converted by the default's kind, from inside a converted map.
+  p.SetTypeByDefaultValue(true);
+  p.SetDefault("a.b.c", 0);
+  EXPECT_EQ(GoSyntax(p.Get("a.b.c")), "7");
+  EXPECT_EQ(p.GetInt("a.b.c"), 7);
+}
+
+TEST(PellanLookupTest, BindingsOfNeighbouringNamesNeitherAnswerNorShadow) {
+  // Keys that sort next to the looked-up key or share its first letters.
+  struct Case {
+    std::vector<std::string> bound;  // flags and variables bound to these
+    std::string key;
+    std::string want;  // GetString; the default is "default"
+  };
+  const Case kCases[] = {
+      {{"ab", "a-b", "a_b", "ab.c"}, "a.b", "default"},
+      {{"a.bc", "a.b-", "a.", "b"}, "a.b", "default"},
+      {{"a"}, "a.b", ""},           // a bound parent hides the key
+      {{"a.b"}, "a.b", "bound"},    // a bound key containing the delimiter
+      {{"a-b", "a.b"}, "a.b", "bound"},
+      {{"a-b", "a"}, "a.b", ""},
+  };
+  for (bool env : {false, true}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.key + (env ? " env" : " flags"));
+      Sources s;
+      s.p.SetDefault(c.key, "default");
+      for (const std::string& name : c.bound) {
+        s.Put(env ? testing::kBoundEnv : testing::kFlagChanged, name, "bound");
+      }
+      EXPECT_EQ(s.p.GetString(c.key), c.want);
+    }
+  }
+}
+
 TEST(PellanLookupTest, InConfigNeitherFoldsNorFollowsPaths) {
   Pellan p;
   p.ReplaceConfig(StringMap{{"a", StringMap{{"b", 1}}}});
@@ -289,7 +342,7 @@ TEST(PellanAliasTest, AliasStandsForItsKey) {
   EXPECT_EQ(GoSyntax(p.AllSettings()),
             "map[string]interface {}{\"loud\":1, \"quiet\":1}");
   // Nothing exists below an alias name.
-  p.SetDefault("loud.x", 2);  // stored below the target
+  p.SetDefault("loud.x", 2);  // stored under the alias name, out of reach
   EXPECT_TRUE(p.Get("loud.x").is_nothing());
   EXPECT_EQ(GoSyntax(p.Get("quiet")), "1");
 }
@@ -361,6 +414,22 @@ TEST(PellanAllSettingsTest, AssemblesEveryKeyFromAllSources) {
             "\"log\":map[string]interface {}{\"level\":\"info\"}, "
             "\"server\":map[string]interface {}{\"host\":\"example.org\", "
             "\"port\":\"80\"}, \"token\":\"secret\", \"verbose\":\"on\"}");
+}
+
+TEST(PellanAllSettingsTest, LeavesTheRegistrysMapsAlone) {
+  // "a" is a key (its plain default) and so are "a.x" (a changed flag) and
+  // "a.y" (in the file's map, which is what Get("a") gives): assembling
+  // them must add "x" to a copy of the file's map, not to the map itself.
+  Sources s;
+  StringMap from_file{{"y", 1}};
+  s.p.ReplaceConfig(StringMap{{"a", from_file}});
+  s.p.SetDefault("a", 5);
+  s.Put(testing::kFlagChanged, "a.x", "f");
+  EXPECT_EQ(GoSyntax(s.p.AllSettings()),
+            "map[string]interface {}{\"a\":map[string]interface {}{\"x\":\"f\", "
+            "\"y\":1}}");
+  EXPECT_EQ(GoSyntax(from_file), "map[string]interface {}{\"y\":1}");
+  EXPECT_EQ(GoSyntax(s.p.Get("a")), "map[string]interface {}{\"y\":1}");
 }
 
 TEST(PellanAllSettingsTest, ScalesToManyKeys) {

@@ -1,6 +1,8 @@
 #include "tavrik/config/util.h"
 
+#include <cstring>
 #include <limits>
+#include <memory>
 
 #include "tavrik/base/unicode.h"
 #include "tavrik/config/internal/conversions.h"
@@ -13,20 +15,23 @@ using convert::Kind;
 using convert::StringMap;
 
 KeyPath::KeyPath(std::string_view key) : key_(key) {
+  static_assert(kKeyDelim.size() == 1);
+  // Keys are short: a plain loop beats a library search per segment.
   std::size_t start = 0;
-  while (true) {
-    std::size_t dot = key.find(kKeyDelim, start);
-    std::string_view segment =
-        key.substr(start, dot == std::string_view::npos ? dot : dot - start);
+  for (std::size_t i = 0;; ++i) {
+    if (i < key.size() && key[i] != kKeyDelim[0]) continue;
+    std::string_view segment = key.substr(start, i - start);
     if (size_ < kInline) {
-      inline_[size_] = segment;
+      std::construct_at(&inline_.at[size_], segment);
     } else {
-      if (size_ == kInline) overflow_.assign(inline_.begin(), inline_.end());
+      if (size_ == kInline) {
+        overflow_.assign(inline_.at, inline_.at + kInline);
+      }
       overflow_.push_back(segment);
     }
     ++size_;
-    if (dot == std::string_view::npos) break;
-    start = dot + kKeyDelim.size();
+    if (i >= key.size()) break;
+    start = i + 1;
   }
 }
 
@@ -51,25 +56,65 @@ std::string JoinPath(std::span<const std::string_view> path) {
 
 std::string FoldKey(std::string_view key) { return unicode::ToLower(key); }
 
+bool NeedsFolding(std::string_view key) {
+  // Eight bytes at a time: any byte with the high bit set, or any byte
+  // between 'A' and 'Z' (the test for a byte b with m < b < n, valid for
+  // bytes below 0x80).
+  constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  constexpr std::uint64_t kLow7 = kOnes * 0x7f;
+  constexpr std::uint64_t kBelow = kOnes * (127 + ('Z' + 1));
+  constexpr std::uint64_t kAbove = kOnes * (127 - ('A' - 1));
+  std::size_t i = 0;
+  for (; i + 8 <= key.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, key.data() + i, 8);
+    if ((w & kHigh) != 0) return true;
+    if (((kBelow - (w & kLow7)) & ~w & ((w & kLow7) + kAbove) & kHigh) != 0) {
+      return true;
+    }
+  }
+  for (; i < key.size(); ++i) {
+    auto b = static_cast<unsigned char>(key[i]);
+    if (b >= 0x80 || (b >= 'A' && b <= 'Z')) return true;
+  }
+  return false;
+}
+
+std::string_view FoldKeyInto(std::string_view key, std::string& buffer) {
+  if (!NeedsFolding(key)) return key;
+  buffer = FoldKey(key);
+  return buffer;
+}
+
 AnyValue searchMap(const StringMap& source,
                    std::span<const std::string_view> path) {
   if (path.empty()) return source;
-  // `holder` keeps a converted AnyMap alive while it is searched.
-  StringMap holder;
+  AnyValue holder;
+  const AnyValue* found = searchMapIn(source, path, holder);
+  return found == nullptr ? AnyValue() : *found;
+}
+
+const AnyValue* searchMapIn(const StringMap& source,
+                            std::span<const std::string_view> path,
+                            AnyValue& holder) {
   const StringMap* current = &source;
-  for (std::size_t i = 0;; ++i) {
+  for (std::size_t i = 0; i < path.size(); ++i) {
     const AnyValue* next = current->Find(path[i]);
-    if (next == nullptr) return {};
-    if (i + 1 == path.size()) return *next;
+    if (next == nullptr) return nullptr;
+    if (i + 1 == path.size()) return next;
     if (next->kind() == Kind::kStringMap) {
-      holder = next->as_string_map();
+      current = &next->as_string_map();
     } else if (next->kind() == Kind::kAnyMap) {
-      holder = internal::ToStringMap(*next);
+      // Converted before `holder` lets go of the map it may hold now.
+      StringMap converted = internal::ToStringMap(*next);
+      holder = std::move(converted);
+      current = &holder.as_string_map();
     } else {
-      return {};
+      return nullptr;
     }
-    current = &holder;
   }
+  return nullptr;
 }
 
 namespace {
@@ -92,42 +137,71 @@ std::string_view JoinedView(std::span<const std::string_view> path,
   return buffer;
 }
 
-bool NeedsFolding(std::string_view key) {
-  for (char c : key) {
-    if ((c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80) {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 AnyValue searchMapWithPathPrefixes(const StringMap& source,
                                    std::span<const std::string_view> path) {
   if (path.empty()) return source;
+  AnyValue holder;
+  const AnyValue* found = searchMapWithPathPrefixesIn(source, path, holder);
+  return found == nullptr ? AnyValue() : *found;
+}
+
+namespace {
+
+// searchMapWithPathPrefixesIn, told once whether the segments lie one after
+// another in one text and whether their prefixes need folding.
+const AnyValue* SearchPrefixes(const StringMap& source,
+                               std::span<const std::string_view> path,
+                               bool contiguous, bool fold, AnyValue& holder) {
   std::string joined;
   std::string folded;
   for (std::size_t i = path.size(); i > 0; --i) {
-    std::string_view prefix = JoinedView(path.first(i), joined);
-    if (NeedsFolding(prefix)) {
+    std::string_view prefix;
+    if (contiguous) {
+      const char* begin = path.front().data();
+      const char* end = path[i - 1].data() + path[i - 1].size();
+      prefix = std::string_view(begin, static_cast<std::size_t>(end - begin));
+    } else {
+      joined = JoinPath(path.first(i));
+      prefix = joined;
+    }
+    if (fold) {
       folded = FoldKey(prefix);
       prefix = folded;
     }
     const AnyValue* value = source.Find(prefix);
     if (value == nullptr) continue;
-    if (i == path.size()) return *value;
-    AnyValue found;
+    if (i == path.size()) return value;
     if (value->kind() == Kind::kStringMap) {
-      found = searchMapWithPathPrefixes(value->as_string_map(),
-                                        path.subspan(i));
+      const AnyValue* found = SearchPrefixes(
+          value->as_string_map(), path.subspan(i), contiguous, fold, holder);
+      if (found != nullptr && !found->is_nothing()) return found;
     } else if (value->kind() == Kind::kAnyMap) {
-      found = searchMapWithPathPrefixes(internal::ToStringMap(*value),
-                                        path.subspan(i));
+      // The converted map lives only for this search: its value is copied.
+      AnyValue found = searchMapWithPathPrefixes(internal::ToStringMap(*value),
+                                                 path.subspan(i));
+      if (!found.is_nothing()) {
+        holder = std::move(found);
+        return &holder;
+      }
     }
-    if (!found.is_nothing()) return found;
   }
-  return {};
+  return nullptr;
+}
+
+}  // namespace
+
+const AnyValue* searchMapWithPathPrefixesIn(
+    const StringMap& source, std::span<const std::string_view> path,
+    AnyValue& holder) {
+  if (path.empty()) return nullptr;
+  // JoinedView fills the buffer only when the segments do not lie one after
+  // another.
+  std::string buffer;
+  std::string_view whole = JoinedView(path, buffer);
+  bool contiguous = buffer.empty();
+  return SearchPrefixes(source, path, contiguous, NeedsFolding(whole), holder);
 }
 
 StringMap deepSearch(StringMap m, std::span<const std::string_view> path) {

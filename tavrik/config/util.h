@@ -38,7 +38,7 @@ class KeyPath {
   bool nested() const { return size_ > 1; }
   std::string_view operator[](std::size_t i) const { return segments()[i]; }
   std::span<const std::string_view> segments() const {
-    return {size_ <= kInline ? inline_.data() : overflow_.data(), size_};
+    return {size_ <= kInline ? inline_.at : overflow_.data(), size_};
   }
   // The first `count` segments joined with ".": a prefix of key().
   std::string_view Prefix(std::size_t count) const;
@@ -47,7 +47,12 @@ class KeyPath {
   static constexpr std::size_t kInline = 8;
   std::string_view key_;
   std::size_t size_ = 0;
-  std::array<std::string_view, kInline> inline_;
+  // Left uninitialised: only the first size_ entries are ever read.
+  union InlineSegments {
+    InlineSegments() {}
+    std::string_view at[kInline];
+  };
+  InlineSegments inline_;
   std::vector<std::string_view> overflow_;
 };
 
@@ -56,6 +61,12 @@ std::string JoinPath(std::span<const std::string_view> path);
 
 // Unicode lower-casing of a key.
 std::string FoldKey(std::string_view key);
+// True when lower-casing could change `key` (an ASCII capital or any
+// non-ASCII byte).
+bool NeedsFolding(std::string_view key);
+// `key` lower-cased without copying: `key` itself when it has nothing to
+// fold, otherwise its folded text, kept in `buffer`.
+std::string_view FoldKeyInto(std::string_view key, std::string& buffer);
 
 // The value stored under `path` in `source`, or nothing. Segments are matched
 // exactly; an AnyMap met on the way is converted with ToStringMap and searched
@@ -63,6 +74,12 @@ std::string FoldKey(std::string_view key);
 // segments: the map itself.
 convert::AnyValue searchMap(const convert::StringMap& source,
                             std::span<const std::string_view> path);
+// searchMap without copying the value: a pointer into `source`, or into
+// `holder`, which keeps a map converted from an AnyMap on the way; null for
+// nothing found. `path` must not be empty.
+const convert::AnyValue* searchMapIn(const convert::StringMap& source,
+                                     std::span<const std::string_view> path,
+                                     convert::AnyValue& holder);
 
 // searchMap for maps whose keys may themselves contain ".": the joined,
 // lower-cased prefixes of `path` are tried longest first, and a map found
@@ -70,6 +87,12 @@ convert::AnyValue searchMap(const convert::StringMap& source,
 // {"a.b": 1, "a": {"b": 2}} the path a, b gives 1.
 convert::AnyValue searchMapWithPathPrefixes(
     const convert::StringMap& source, std::span<const std::string_view> path);
+// searchMapWithPathPrefixes without copying the value: a pointer into
+// `source` or into `holder` (see searchMapIn); null for nothing found.
+// `path` must not be empty.
+const convert::AnyValue* searchMapWithPathPrefixesIn(
+    const convert::StringMap& source, std::span<const std::string_view> path,
+    convert::AnyValue& holder);
 
 // Walks `path` from `m`, creating an empty StringMap for every missing
 // segment and replacing every value that is not a StringMap (AnyMaps too) by

@@ -37,6 +37,9 @@ TEST(KeyPathTest, SplitsAtEveryDelimiter) {
       {"a..b", {"a", "", "b"}},
       {".a.", {"", "a", ""}},
       {"a.b.c.d.e.f.g.h.i.j", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}},
+      // Eight segments are held inline, the ninth moves them all.
+      {"1.2.3.4.5.6.7.8", {"1", "2", "3", "4", "5", "6", "7", "8"}},
+      {"1.2.3.4.5.6.7.8.", {"1", "2", "3", "4", "5", "6", "7", "8", ""}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.key);
@@ -62,6 +65,37 @@ TEST(KeyPathTest, CopiesKeepTheirOwnSegments) {
   KeyPath small("p.q");
   KeyPath small_copy = small;
   EXPECT_THAT(Segments(small_copy), ElementsAre("p", "q"));
+}
+
+TEST(FoldKeyTest, FoldsOnlyWhatNeedsIt) {
+  struct Case {
+    std::string key;
+    bool needs_folding;
+  };
+  const Case kCases[] = {
+      {"", false},
+      {"abc", false},
+      {"server.http.port", false},  // two whole words of eight bytes
+      {"server.http.porT", true},   // the last byte of the second word
+      {"Server", true},
+      {"aaaaaaaZ", true},
+      {"aaaaaaaaA", true},  // in the tail after a word
+      {"AZ", true},
+      {"@[`{0123456789_-.~", false},  // the neighbours of 'A'-'Z' and 'a'-'z'
+      {"caf\xc3\xa9", true},
+      {"abcdefg\x80", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(NeedsFolding(c.key), c.needs_folding);
+    std::string buffer;
+    std::string_view folded = FoldKeyInto(c.key, buffer);
+    EXPECT_EQ(folded, FoldKey(c.key));
+    // Nothing to fold: the key itself, not a copy.
+    EXPECT_EQ(folded.data() == c.key.data(), !c.needs_folding);
+  }
+  std::string buffer;
+  EXPECT_EQ(FoldKeyInto("\xc3\x84RGER.X", buffer), "\xc3\xa4rger.x");
 }
 
 TEST(SearchMapTest, FollowsNestedMapsExactly) {
