@@ -38,7 +38,7 @@ while IFS= read -r line; do
   COMP_POINT=${#COMP_LINE}
   COMPREPLY=()
   __start_tavrik
-  printf '%s\n' "$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')"
+  printf '%s\n' "$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' ' ')"
 done
 DRIVER
   out=$(cd "$work" && printf '%s\n' "tavrik i" "tavrik " "tavrik init --li" \

@@ -7,6 +7,7 @@
 //   KETTLE_TEA=sencha kettle brew -s mild   so does the environment
 //   kettle brew -s mild                     or ~/.kettle.yaml (tea: assam)
 //   kettle boil                             a deprecated command
+//   source <(kettle completion bash)        tab completion in bash
 //
 // Where a setting comes from, first match wins: a flag given on the command
 // line, the environment (KETTLE_...), the configuration file, the registry's
@@ -94,7 +95,10 @@ int main(int argc, char** argv) {
       config::AddConfigPath("$HOME");
       config::SetConfigName(".kettle");  // .kettle.yaml, .kettle.json, ...
     }
-    if (!config::ReadInConfig()) {
+    // A missing or broken file is passed over: flags, environment and
+    // defaults still apply. (Quiet unless asked, so that the output of
+    // `kettle completion bash` stays a script.)
+    if (!config::ReadInConfig() && verbose) {
       std::cout << "Using config file: " << config::ConfigFileUsed() << "\n";
     }
   });
@@ -159,8 +163,28 @@ int main(int argc, char** argv) {
                                      config::GetInt("temperature"));
   };
 
-  root.AddCommand(&brew, &boil);
+  // Step 9: shell completion. `kettle completion bash` prints a bash script
+  // (load it with `source <(kettle completion bash)`), `kettle completion zsh`
+  // a zsh one (save it as _kettle in a folder of $fpath). The scripts offer
+  // the commands, flags and ValidArgs of the tree as it stands.
+  tavrik::Command completion;
+  completion.Use = "completion bash|zsh";
+  completion.Short = "Print a shell completion script";
+  completion.ValidArgs = {"bash", "zsh"};
+  completion.Args = [](tavrik::Command&, const Args& args) -> tavrik::Error {
+    if (args.size() != 1 || (args[0] != "bash" && args[0] != "zsh")) {
+      return tavrik::Error("completion needs one argument: bash or zsh");
+    }
+    return {};
+  };
+  completion.RunE = [&root](tavrik::Command& cmd,
+                            const Args& args) -> tavrik::Error {
+    return args[0] == "bash" ? root.GenBashCompletion(cmd.OutOrStdout())
+                             : root.GenZshCompletion(cmd.OutOrStdout());
+  };
 
-  // Step 9: run. Errors are already printed; the exit status reports them.
+  root.AddCommand(&brew, &boil, &completion);
+
+  // Step 10: run. Errors are already printed; the exit status reports them.
   return root.Execute() ? 1 : 0;
 }

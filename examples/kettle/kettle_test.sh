@@ -70,6 +70,7 @@ Usage:
 
 Commands:
   brew        Brew a cup of tea
+  completion  Print a shell completion script
 
 Flags:
       --config string   config file (default is $HOME/.kettle.yaml)
@@ -144,15 +145,16 @@ water:
 EOF
 stdout_is <<'EOF'
 Using config file: @HOME@/.kettle.yaml
+kettle: kettle brew
 Heating spring water to 95 degrees.
 Brewing a mild cup of assam tea.
 Enjoy!
+kettle: done
 EOF
-run "yaml file" 0 "$kettle" brew -s mild
+run "yaml file" 0 "$kettle" brew -s mild -v
 
 # The environment wins over the file, and a flag over the environment.
 stdout_is <<'EOF'
-Using config file: @HOME@/.kettle.yaml
 Heating well water to 70 degrees.
 Brewing a mild cup of sencha tea.
 Enjoy!
@@ -161,7 +163,6 @@ run "environment" 0 env KETTLE_TEA=sencha KETTLE_TEMPERATURE=70 \
   KETTLE_WATER_SOURCE=well "$kettle" brew -s mild
 
 stdout_is <<'EOF'
-Using config file: @HOME@/.kettle.yaml
 Heating spring water to 95 degrees.
 Brewing a mild cup of oolong tea.
 Enjoy!
@@ -175,6 +176,41 @@ Brewing a medium cup of green tea.
 Enjoy!
 EOF
 run "missing --config file" 0 "$kettle" --config "$work/none.yaml" brew -s medium
+
+# The completion scripts: bash completes command words (not the deprecated
+# command), flags and ValidArgs; zsh gets its #compdef header.
+rm "$HOME/.kettle.yaml"
+"$kettle" completion bash >"$work/kettle.bash"
+if [[ -f /usr/share/bash-completion/bash_completion ]]; then
+  cat >"$work/driver.bash" <<'EOF'
+source /usr/share/bash-completion/bash_completion
+source "$1"
+while IFS= read -r line; do
+  read -ra COMP_WORDS <<<"$line"
+  [[ $line == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE=$line
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  __start_kettle
+  echo "$line:" $(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort)
+done 2>/dev/null
+EOF
+  stdout_is <<'EOF'
+kettle b: brew
+kettle brew --st: --strength=
+kettle -: --config= --tea= --verbose -t -v
+kettle completion : bash zsh
+EOF
+  run "bash completion" 0 bash --norc --noprofile "$work/driver.bash" \
+    "$work/kettle.bash" < <(printf '%s\n' "kettle b" "kettle brew --st" \
+      "kettle -" "kettle completion ")
+fi
+"$kettle" completion zsh | head -n 1 >"$work/zsh.head"
+stdout_is <<'EOF'
+#compdef kettle
+EOF
+run "zsh completion" 0 cat "$work/zsh.head"
 
 echo "$passed passed, $failed failed"
 ((failed == 0))
