@@ -195,7 +195,10 @@ void Pellan::OnConfigChange(std::function<void(const FileEvent&)> run) {
 
 void Pellan::WatchConfig() {
   background().Start([this](std::stop_token stop) {
-    auto [notifier, err] = Notifier::Create();
+    // Named members, not a structured binding: clang 14 cannot capture those.
+    auto created = Notifier::Create();
+    auto& notifier = created.value;
+    const Error& err = created.error;
     if (err) {
       StandardLogger().Println(err.Message());
       std::cerr.flush();
