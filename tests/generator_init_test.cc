@@ -93,6 +93,25 @@ TEST(GeneratorInitTest, WithoutArgumentsUsesTheWorkingDirectory) {
               " NAME HERE <EMAIL ADDRESS>\n//\n// Licensed under the Apache"));
 }
 
+TEST(GeneratorInitTest, AWorkspaceReachedThroughASymbolicLink) {
+  // GOPATH names a link to the workspace, and the shell's PWD keeps the path
+  // through it: the working directory lies under the source path as named.
+  GeneratorSandbox box;
+  std::filesystem::create_directory_symlink(box.gopath(),
+                                            box.root() + "/golink");
+  box.env()["GOPATH"] = box.root() + "/golink";
+  const std::string proj = box.root() + "/golink/src/proj";
+  std::filesystem::create_directories(proj);
+  box.env()["PWD"] = proj;
+  RunResult r = box.TavrikIn(proj, {"init"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, ReadyMessage(proj));
+  r = box.TavrikIn(proj, {"add", "serve"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "serve created at " + proj + "/cmd/serve.go\n");
+  EXPECT_TRUE(Exists(box.src() + "/proj/cmd/serve.go"));
+}
+
 TEST(GeneratorInitTest, AnImportPathNamesTheApplicationByItsLastElement) {
   GeneratorSandbox box;
   RunResult r = box.Tavrik({"init", "example.com/jane/app"});

@@ -168,6 +168,16 @@ Error PathError(std::string_view op, std::string_view path, int errnum) {
 }
 
 Result<std::string> Getwd() {
+  // The shell's $PWD keeps the path the user went through (a symbolic link to
+  // the workspace, say); it is used when it still names this directory.
+  if (const char* pwd = std::getenv("PWD"); pwd != nullptr && pwd[0] == '/') {
+    struct stat logical, physical;
+    if (::stat(pwd, &logical) == 0 && ::stat(".", &physical) == 0 &&
+        logical.st_dev == physical.st_dev &&
+        logical.st_ino == physical.st_ino) {
+      return std::string(pwd);
+    }
+  }
   std::string buffer(256, '\0');
   while (true) {
     if (::getcwd(buffer.data(), buffer.size()) != nullptr) {

@@ -36,8 +36,9 @@ const std::vector<std::string>& srcPaths();
 // for example "stat /x: no such file or directory".
 Error PathError(std::string_view op, std::string_view path, int errnum);
 
-// The working directory, or an error such as "getwd: no such file or
-// directory".
+// The working directory: $PWD when that is an absolute path of this very
+// directory (so a path through a symbolic link is kept), else the physical
+// path; or an error such as "getwd: no such file or directory".
 [[nodiscard]] Result<std::string> Getwd();
 
 // Creates `path` and every missing ancestor with mode `perm` (before the

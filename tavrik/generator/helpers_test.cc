@@ -125,11 +125,39 @@ TEST(IsEmptyTest, EndsWhenTheDirectoryCannotBeOpened) {
   EXPECT_EQ(exit.out, "Error: open " + locked + ": permission denied\n");
 }
 
+TEST(GetwdTest, KeepsThePathThroughALinkWhilePwdNamesThisDirectory) {
+  ScratchDir dir;
+  const std::string real = dir.Mkdir("real");
+  dir.Mkdir("other");
+  std::filesystem::create_symlink(real, dir / "link");
+  struct Case {
+    std::string pwd, want;
+  };
+  const Case kCases[] = {
+      {dir / "link", dir / "link"},
+      {real, real},
+      {dir / "other", real},    // a different directory
+      {"link", real},           // not absolute
+      {dir / "missing", real},  // gone
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pwd);
+    testing::Exit exit = RunInChild([&] {
+      if (::chdir(real.c_str()) != 0) return;
+      ::setenv("PWD", c.pwd.c_str(), 1);
+      auto [wd, err] = Getwd();
+      std::cout << (err ? "error: " + err.Message() : wd);
+    });
+    EXPECT_EQ(exit.out, c.want);
+  }
+}
+
 TEST(GetwdTest, ReportsARemovedWorkingDirectory) {
   ScratchDir dir;
   const std::string gone = dir.Mkdir("gone");
   testing::Exit exit = RunInChild([&] {
     if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) return;
+    ::unsetenv("PWD");
     auto [wd, err] = Getwd();
     std::cout << (err ? err.Message() : "no error: " + wd);
   });
