@@ -19,6 +19,8 @@ using convert::StringMap;
 
 constexpr std::size_t kMaxReferenceDepth = 256;
 constexpr std::size_t kMaxExpandedSize = std::size_t{16} << 20;
+// All expanded values of one document together.
+constexpr std::size_t kMaxExpandedTotal = std::size_t{64} << 20;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
@@ -305,7 +307,7 @@ Error Properties::CheckAll(int* bad_line) const {
   std::vector<std::string> stack;
   std::string out;
   for (const std::string& key : keys_) {
-    if (memo.count(key)) continue;
+    if (memo.values.count(key)) continue;
     const Entry& e = entries_.at(key);
     stack.assign(1, key);
     out.clear();
@@ -313,7 +315,12 @@ Error Properties::CheckAll(int* bad_line) const {
       *bad_line = e.line;
       return err;
     }
-    memo.emplace(key, std::move(out));
+    memo.bytes += out.size();
+    if (memo.bytes > kMaxExpandedTotal) {
+      *bad_line = e.line;
+      return Errorf("expanded values exceed {} bytes", kMaxExpandedTotal);
+    }
+    memo.values.emplace(key, std::move(out));
   }
   return {};
 }
@@ -347,8 +354,8 @@ Error Properties::ExpandInto(std::string_view text,
     if (it == entries_.end()) {
       const char* env = std::getenv(name.c_str());
       if (env != nullptr) out.append(env);
-    } else if (memo != nullptr && memo->count(name)) {
-      out.append(memo->at(name));
+    } else if (memo != nullptr && memo->values.count(name)) {
+      out.append(memo->values.at(name));
     } else {
       if (stack.size() >= kMaxReferenceDepth) {
         return Errorf("references nested deeper than {} levels",
@@ -360,7 +367,13 @@ Error Properties::ExpandInto(std::string_view text,
       stack.pop_back();
       if (err) return err;
       out.append(inner);
-      if (memo != nullptr) memo->emplace(name, std::move(inner));
+      if (memo != nullptr) {
+        memo->bytes += inner.size();
+        if (memo->bytes > kMaxExpandedTotal) {
+          return Errorf("expanded values exceed {} bytes", kMaxExpandedTotal);
+        }
+        memo->values.emplace(name, std::move(inner));
+      }
     }
     if (out.size() > kMaxExpandedSize) {
       return Errorf("expanded value exceeds {} bytes", kMaxExpandedSize);
@@ -375,8 +388,8 @@ std::optional<std::string> Properties::Get(std::string_view key) const {
   if (it == entries_.end()) return std::nullopt;
   std::vector<std::string> stack{std::string(key)};
   std::string out;
-  if (ExpandInto(it->second.value, stack, nullptr, out))
-    return it->second.value;
+  Memo memo;
+  if (ExpandInto(it->second.value, stack, &memo, out)) return it->second.value;
   return out;
 }
 

@@ -31,8 +31,9 @@ class Properties {
   // between key and value, lines continued by a final backslash, the escapes
   // \t \n \f \r \uXXXX and backslash before any other character. Keys are
   // added to those present (a repeated key keeps its place and takes the new
-  // value). A malformed \u escape and a malformed or circular reference are
-  // ParseErrors; the document is then unchanged.
+  // value). A malformed \u escape, a malformed or circular reference and
+  // references that expand beyond 16 MiB for one value or 64 MiB for all
+  // values together are ParseErrors; the document is then unchanged.
   [[nodiscard]] Error Load(std::string_view text);
 
   // The keys in document order.
@@ -69,7 +70,11 @@ class Properties {
     std::vector<std::string> comments;
     int line = 0;
   };
-  using Memo = std::unordered_map<std::string, std::string>;
+  // Expanded values already computed, and their total size.
+  struct Memo {
+    std::unordered_map<std::string, std::string> values;
+    std::size_t bytes = 0;
+  };
 
   [[nodiscard]] Error ExpandInto(std::string_view text,
                                  std::vector<std::string>& stack, Memo* memo,

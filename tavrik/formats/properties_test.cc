@@ -122,6 +122,38 @@ TEST(PropertiesExpandTest, ReferencesEnvironmentAndSet) {
   EXPECT_EQ(*custom.Get("b"), "1${a}");
 }
 
+TEST(PropertiesExpandTest, HostileReferencesAreBounded) {
+  // Each value doubles the one before: expanding without sharing the work
+  // would take 2^80 steps, and the text would not fit in memory.
+  std::string empty_chain = "k0 =\n";
+  std::string big_chain = "k0 = " + std::string(1024, 'x') + "\n";
+  for (int i = 1; i <= 80; ++i) {
+    std::string line = fmt::format("k{} = ${{k{}}}${{k{}}}\n", i, i - 1, i - 1);
+    empty_chain += line;
+    big_chain += line;
+  }
+  Properties doc;
+  ASSERT_FALSE(doc.Load(empty_chain));
+  EXPECT_EQ(*doc.Get("k80"), "");
+  Error err = doc.Load(big_chain);
+  ASSERT_TRUE(err);
+  EXPECT_NE(err.Message().find("expanded value exceeds 16777216 bytes"),
+            std::string::npos)
+      << err.Message();
+  // Values below the limit each, but many of them together.
+  std::string many = "k0 = " + std::string(1024, 'x') + "\n";
+  for (int i = 1; i <= 10; ++i)
+    many += fmt::format("k{} = ${{k{}}}${{k{}}}\n", i, i - 1, i - 1);
+  for (int i = 0; i < 80; ++i) many += fmt::format("m{} = ${{k10}}\n", i);
+  Properties fresh;
+  err = fresh.Load(many);
+  ASSERT_TRUE(err);
+  EXPECT_NE(err.Message().find("expanded values exceed 67108864 bytes"),
+            std::string::npos)
+      << err.Message();
+  EXPECT_EQ(*doc.Get("k80"), "");
+}
+
 TEST(PropertiesWriteTest, CommentsEscapesAndOrder) {
   Properties doc;
   ASSERT_FALSE(doc.Load(
