@@ -46,6 +46,13 @@ void ReportAllocations(benchmark::State& state, long before) {
                          static_cast<double>(state.iterations()));
 }
 
+// `stem` followed by the number. (Built with append: g++ 12 warns wrongly
+// about the temporaries of "literal" + std::to_string.)
+std::string Numbered(std::string stem, int i) {
+  stem.append(std::to_string(i));
+  return stem;
+}
+
 // The registry of the lookup benchmarks, with the key in its defaults.
 struct LookupFixture {
   Pellan p;
@@ -54,8 +61,7 @@ struct LookupFixture {
   LookupFixture() {
     for (const char* group : {"server", "client", "log", "db", "cache"}) {
       for (int i = 0; i < 20; ++i) {
-        p.SetDefault(std::string(group) + ".http.option" + std::to_string(i),
-                     i);
+        p.SetDefault(Numbered(std::string(group) + ".http.option", i), i);
       }
     }
     p.SetDefault(kKey, kValue);
@@ -74,11 +80,17 @@ struct LookupFixture {
   }
 };
 
-void BM_PlainUnorderedMapLookup(benchmark::State& state) {
+// The plain map of the baselines: as many keys as the registry's defaults.
+std::unordered_map<std::string, std::string> PlainMap() {
   std::unordered_map<std::string, std::string> m;
   for (int i = 0; i < 100; ++i)
-    m["server.http.option" + std::to_string(i)] = "x";
-  m[kKey] = kValue;
+    m.try_emplace(Numbered("server.http.option", i), "x");
+  m.try_emplace(kKey, kValue);
+  return m;
+}
+
+void BM_PlainUnorderedMapLookup(benchmark::State& state) {
+  std::unordered_map<std::string, std::string> m = PlainMap();
   long before = g_allocations.load();
   for (auto _ : state) {
     auto it = m.find(kKey);
@@ -90,10 +102,7 @@ BENCHMARK(BM_PlainUnorderedMapLookup);
 
 // The same lookup with the result copied out, as GetString returns it.
 void BM_PlainUnorderedMapLookupAndCopy(benchmark::State& state) {
-  std::unordered_map<std::string, std::string> m;
-  for (int i = 0; i < 100; ++i)
-    m["server.http.option" + std::to_string(i)] = "x";
-  m[kKey] = kValue;
+  std::unordered_map<std::string, std::string> m = PlainMap();
   long before = g_allocations.load();
   for (auto _ : state) {
     std::string value = m.find(kKey)->second;
@@ -188,8 +197,8 @@ std::unique_ptr<Pellan> RegistryOfSize(int n) {
   auto p = New();
   convert::StringMap config;
   for (int i = 0; i < n; ++i) {
-    std::string group = "group" + std::to_string(i / 50);
-    std::string leaf = "key" + std::to_string(i);
+    std::string group = Numbered("group", i / 50);
+    std::string leaf = Numbered("key", i);
     p->SetDefault(group + "." + leaf, i);
     if (i % 10 == 0) {
       convert::AnyValue* g = config.Find(group);

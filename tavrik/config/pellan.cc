@@ -144,11 +144,9 @@ class NameViews {
 // a value edited in place is seen as well.
 class EnvironmentIndex {
  public:
-  static EnvironmentIndex& ForThisThread() {
-    thread_local EnvironmentIndex index;
-    index.Refresh();
-    return index;
-  }
+  // The index of the calling thread, refreshed; null once the thread's
+  // objects are being destroyed (a lookup from a destructor at exit).
+  static const EnvironmentIndex* ForThisThread();
 
   // The value of the variable, "" when it is not set.
   std::string_view Lookup(std::string_view name) const {
@@ -208,13 +206,34 @@ class EnvironmentIndex {
   std::bitset<kFilterBits> filter_;
 };
 
+// Set when the calling thread's index has been destroyed; trivially
+// destructible, so it can still be read then.
+thread_local bool tls_index_destroyed = false;
+
+struct IndexOfThread {
+  EnvironmentIndex index;
+  ~IndexOfThread() { tls_index_destroyed = true; }
+};
+
+const EnvironmentIndex* EnvironmentIndex::ForThisThread() {
+  if (tls_index_destroyed) return nullptr;
+  thread_local IndexOfThread holder;
+  holder.index.Refresh();
+  return &holder.index;
+}
+
 // The values of the named variables in the process environment; "" for an
 // unset variable. The views point into the environment.
 void ReadEnvironment(std::span<const std::string_view> names,
                      std::span<std::string_view> values) {
-  const EnvironmentIndex& index = EnvironmentIndex::ForThisThread();
+  const EnvironmentIndex* index = EnvironmentIndex::ForThisThread();
   for (std::size_t i = 0; i < names.size(); ++i) {
-    values[i] = index.Lookup(names[i]);
+    if (index != nullptr) {
+      values[i] = index->Lookup(names[i]);
+    } else {
+      const char* value = std::getenv(std::string(names[i]).c_str());
+      values[i] = value == nullptr ? std::string_view() : value;
+    }
   }
 }
 

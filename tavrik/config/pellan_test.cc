@@ -258,7 +258,15 @@ TEST(PellanGetTest, TypeByDefaultValueConvertsToTheDefaultsKind) {
   p.SetDefault("ratio", 0.5);
   p.SetDefault("wait", convert::Duration{1});
   p.SetDefault("name", "x");
-  p.ReplaceConfig(StringMap{{"n", "7"},
+  p.SetDefault("big", AnyValue::Int64(1));
+  p.SetDefault("tags", convert::StringList{});
+  p.SetDefault("count", AnyValue::Uint(1));
+  p.SetDefault("when", convert::Time());
+  p.ReplaceConfig(StringMap{{"big", "8"},
+                            {"tags", "a b"},
+                            {"count", "9"},
+                            {"when", "2017-11-20"},
+                            {"n", "7"},
                             {"flag", "true"},
                             {"ratio", "2.5"},
                             {"wait", "1m"},
@@ -272,6 +280,9 @@ TEST(PellanGetTest, TypeByDefaultValueConvertsToTheDefaultsKind) {
       {"n", "7"},     {"flag", "true"}, {"ratio", "2.5"},
       {"wait", "60000000000"}, {"name", "\"12\""},
       {"free", "\"9\""},  // no default: the value is its own model
+      {"big", "8"},        // an int, also for an int64 default
+      {"tags", "[]string{\"a\", \"b\"}"},
+      {"count", "\"9\""},  // unsigned defaults convert nothing
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.key);
@@ -283,6 +294,9 @@ TEST(PellanGetTest, TypeByDefaultValueConvertsToTheDefaultsKind) {
       EXPECT_EQ(GoSyntax(v), c.want);
     }
   }
+  EXPECT_EQ(p.Get("big").kind(), Kind::kInt);
+  ASSERT_EQ(p.Get("when").kind(), Kind::kTime);
+  EXPECT_EQ(p.Get("when").as_time().unix_seconds(), 1511136000);
   p.Set("n", "x");
   EXPECT_EQ(GoSyntax(p.Get("n")), "0");
   EXPECT_EQ(p.Get("n").kind(), Kind::kInt);
