@@ -221,7 +221,20 @@ void WatchWithoutDescriptors(Pellan& cfg) {
   std::this_thread::sleep_for(kPatience);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 TEST_F(WatchConfigTest, NotifierThatCannotBeCreatedEndsTheProcess) {
+  if (kAddressSanitizer) {
+    // The runtime of -fsanitize=address,undefined opens descriptors of its
+    // own while checking, and reports errors without them.
+    GTEST_SKIP() << "needs a build without the address sanitizer";
+  }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   cfg_->SetConfigFile(config_);
   EXPECT_EXIT(WatchWithoutDescriptors(*cfg_), ::testing::ExitedWithCode(1),
