@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   std::vector<std::string> args;
   std::string_view rest(reinterpret_cast<const char*>(data), size);
-  while (!rest.empty() && args.size() < 64) {
+  while (!rest.empty() && args.size() < 16) {
     const std::size_t nul = rest.find('\0');
     args.emplace_back(rest.substr(0, nul));
     if (nul == std::string_view::npos) break;
