@@ -893,6 +893,7 @@ std::vector<std::string> AllKeys() { return Global().AllKeys(); }
 StringMap AllSettings() { return Global().AllSettings(); }
 std::unique_ptr<Pellan> Sub(std::string_view key) { return Global().Sub(key); }
 void Debug() { Global().Debug(); }
+void Debug(std::ostream& out) { Global().Debug(out); }
 Error BindEnv(const std::vector<std::string>& input) {
   return Global().BindEnv(input);
 }

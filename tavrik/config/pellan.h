@@ -433,6 +433,7 @@ template <typename T>
   return Global().UnmarshalExact(target);
 }
 void Debug();
+void Debug(std::ostream& out);
 [[nodiscard]] Error BindEnv(const std::vector<std::string>& input);
 template <typename... Args>
   requires(std::convertible_to<const Args&, std::string_view> && ...)

@@ -277,10 +277,13 @@ TEST(PellanGetTest, TypeByDefaultValueConvertsToTheDefaultsKind) {
     std::string want;  // %#v
   };
   const Case kCases[] = {
-      {"n", "7"},     {"flag", "true"}, {"ratio", "2.5"},
-      {"wait", "60000000000"}, {"name", "\"12\""},
+      {"n", "7"},
+      {"flag", "true"},
+      {"ratio", "2.5"},
+      {"wait", "60000000000"},
+      {"name", "\"12\""},
       {"free", "\"9\""},  // no default: the value is its own model
-      {"big", "8"},        // an int, also for an int64 default
+      {"big", "8"},       // an int, also for an int64 default
       {"tags", "[]string{\"a\", \"b\"}"},
       {"count", "\"9\""},  // unsigned defaults convert nothing
   };
@@ -530,6 +533,11 @@ TEST(PellanGlobalTest, FreeFunctionsUseOneInstance) {
   EXPECT_TRUE(Global().IsSet("tavrik_global_test.key"));
   Set("tavrik_global_test.key", false);
   EXPECT_FALSE(GetBool("tavrik_global_test.key"));
+  std::ostringstream dump;
+  Debug(dump);
+  EXPECT_THAT(dump.str(),
+              HasSubstr("\"tavrik_global_test\":map[string]interface "
+                        "{}{\"key\":false}"));
 }
 
 TEST(PellanConcurrencyTest, ReadersSeeWholeMapsWhileWatchersReplaceThem) {
