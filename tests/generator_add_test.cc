@@ -89,6 +89,7 @@ TEST_F(GeneratorAddTest, Failures) {
   const std::string root = box_.root();
   const Case kCases[] = {
       {"no name", {"add"}, app(), "add needs a name for the command"},
+      {"an empty name", {"add", ""}, app(), "add needs a name for the command"},
       {"unknown license",
        {"add", "-l", "bogus", "x"},
        app(),

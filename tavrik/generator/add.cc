@@ -48,6 +48,8 @@ void addAction(Command& cmd, const std::vector<std::string>& args) {
   }
 
   std::string cmdName = validateCmdName(args[0]);
+  // An empty name would write the hidden file "cmd/.go", which Go ignores.
+  if (cmdName.empty()) er("add needs a name for the command");
   // The name becomes a file name and a Go identifier: a separator, "." or
   // ".." would place the file outside the command directory.
   if (cmdName.find('/') != std::string::npos || cmdName == "." ||
