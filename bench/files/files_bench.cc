@@ -1,0 +1,158 @@
+// The registry's ReadInConfig of a 1 MB and a 10 MB configuration file in
+// JSON, YAML and TOML, beside reading the same file and parsing it with the
+// bare library underneath (nlohmann-json, yaml-cpp, toml++).
+//
+// The files are written once into a temporary directory: service sections
+// with texts, numbers, booleans, a list and a nested table each, one key per
+// section spelled with capitals so that folding has work to do.
+#include <benchmark/benchmark.h>
+#include <toml++/toml.h>
+#include <unistd.h>
+#include <yaml-cpp/yaml.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "tavrik/config/pellan.h"
+#include "tavrik/formats/codec.h"
+
+namespace {
+
+using tavrik::convert::AnyValue;
+using tavrik::convert::StringMap;
+using tavrik::convert::ValueList;
+
+StringMap Settings(int sections) {
+  StringMap settings;
+  for (int i = 0; i < sections; ++i) {
+    std::string n = std::to_string(i);
+    StringMap limits{{"cpu", AnyValue(0.25 * (i % 8 + 1))},
+                     {"memory", AnyValue(256 * (i % 16 + 1))},
+                     {"burst", AnyValue(i % 5)}};
+    ValueList tags{AnyValue("web"), AnyValue("zone-" + std::to_string(i % 7)),
+                   AnyValue("v2")};
+    StringMap section{
+        {"name", AnyValue("service-" + n)},
+        {"enabled", AnyValue(i % 2 == 0)},
+        {"port", AnyValue(8000 + i % 1000)},
+        {"ratio", AnyValue(i / 7.0)},
+        {"maxConnections", AnyValue(100 + i % 50)},
+        {"description", AnyValue("The service number " + n +
+                                 " handles requests for its zone")},
+        {"tags", AnyValue(tags)},
+        {"limits", AnyValue(limits)}};
+    settings.Set("section_" + n, AnyValue(section));
+  }
+  return settings;
+}
+
+// The directory holding the files, removed at exit.
+const std::string& Dir() {
+  static const std::string dir = [] {
+    char tmpl[] = "/tmp/tavrik-files-bench-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) std::abort();
+    std::atexit([] { std::filesystem::remove_all(Dir()); });
+    return std::string(tmpl);
+  }();
+  return dir;
+}
+
+// The path of a file of about `megabytes` MB in the format `type`.
+const std::string& FilePath(const char* type, int megabytes) {
+  static std::map<std::string, std::string> cache;
+  std::string key = std::string(type) + std::to_string(megabytes);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  const tavrik::formats::Codec* codec = tavrik::formats::CodecFor(type);
+  auto [sample, err] = codec->Encode(Settings(100));
+  if (err) {
+    std::fprintf(stderr, "%s: %s\n", type, err.Message().c_str());
+    std::abort();
+  }
+  const double target = megabytes * 1048576.0;
+  int sections =
+      static_cast<int>(100 * target / static_cast<double>(sample.size())) + 1;
+  auto [text, err2] = codec->Encode(Settings(sections));
+  if (err2) std::abort();
+  std::string path = Dir() + "/config" + std::to_string(megabytes) + "." + type;
+  std::ofstream(path, std::ios::binary) << text;
+  return cache.emplace(key, path).first->second;
+}
+
+std::int64_t FileSize(const std::string& path) {
+  return static_cast<std::int64_t>(std::filesystem::file_size(path));
+}
+
+void Ours(benchmark::State& state, const char* type) {
+  const std::string& path = FilePath(type, static_cast<int>(state.range(0)));
+  auto p = tavrik::config::New();
+  p->SetConfigFile(path);
+  for (auto _ : state) {
+    if (tavrik::Error err = p->ReadInConfig()) {
+      state.SkipWithError(err.Message().c_str());
+      break;
+    }
+  }
+  if (!p->IsSet("section_0.limits.cpu") ||
+      p->GetInt("section_1.maxconnections") != 101) {
+    state.SkipWithError("the settings were not read");
+  }
+  state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
+}
+
+void BM_Json_ReadInConfig(benchmark::State& state) { Ours(state, "json"); }
+void BM_Yaml_ReadInConfig(benchmark::State& state) { Ours(state, "yaml"); }
+void BM_Toml_ReadInConfig(benchmark::State& state) { Ours(state, "toml"); }
+
+void BM_Json_Bare(benchmark::State& state) {
+  const std::string& path = FilePath("json", static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    nlohmann::json doc = nlohmann::json::parse(Slurp(path));
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
+void BM_Yaml_Bare(benchmark::State& state) {
+  const std::string& path = FilePath("yaml", static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    YAML::Node doc = YAML::Load(Slurp(path));
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
+void BM_Toml_Bare(benchmark::State& state) {
+  const std::string& path = FilePath("toml", static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    toml::table doc = toml::parse(Slurp(path));
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
+#define FILE_BENCHMARK(fn) \
+  BENCHMARK(fn)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)
+FILE_BENCHMARK(BM_Json_ReadInConfig);
+FILE_BENCHMARK(BM_Json_Bare);
+FILE_BENCHMARK(BM_Yaml_ReadInConfig);
+FILE_BENCHMARK(BM_Yaml_Bare);
+FILE_BENCHMARK(BM_Toml_ReadInConfig);
+FILE_BENCHMARK(BM_Toml_Bare);
+
+}  // namespace
+
+BENCHMARK_MAIN();
