@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -119,20 +120,29 @@ class NameBuffer {
   bool large_ = false;
 };
 
-// One text view per segment of a key, on the stack for short keys.
+// One text view per segment of a key, on the stack for short keys; only
+// the views in use are initialised.
 class NameViews {
  public:
   explicit NameViews(std::size_t n) : size_(n) {
-    if (n > kInline) heap_.resize(n);
+    if (n > kInline) {
+      heap_.resize(n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) std::construct_at(&inline_.at[i]);
+    }
   }
   std::span<std::string_view> span() {
-    return {size_ <= kInline ? inline_.data() : heap_.data(), size_};
+    return {size_ <= kInline ? inline_.at : heap_.data(), size_};
   }
   std::string_view& operator[](std::size_t i) { return span()[i]; }
 
  private:
   static constexpr std::size_t kInline = 8;
-  std::array<std::string_view, kInline> inline_{};
+  union Inline {
+    Inline() {}
+    std::string_view at[kInline];
+  };
+  Inline inline_;
   std::vector<std::string_view> heap_;
   std::size_t size_;
 };
