@@ -1,6 +1,7 @@
-// Parses arbitrary bytes as HCL (or JSON); the printed tree must parse again
-// and decode like the original, and the decoded settings must write and read
-// back through the codec.
+// Parses arbitrary bytes as HCL (or JSON); the one-pass decoder must agree
+// with decoding the tree, the printed tree must parse again and decode like
+// the original, and the decoded settings must write and read back through the
+// codec.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -16,10 +17,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   using tavrik::formats::testing::Dump;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   auto [file, err] = hcl::Parse(text);
-  if (err) return 0;
+  // The codec's one-pass decoder must agree with decoding the tree.
+  tavrik::convert::StringMap one_pass;
+  tavrik::Error one_pass_err =
+      tavrik::formats::HclCodec().Decode(text, one_pass);
+  if (err) {
+    if (!one_pass_err || one_pass_err.Message() != err.Message()) {
+      Crash("one-pass decoder disagrees on an error", err.Message());
+    }
+    return 0;
+  }
+  if (one_pass_err) Crash("one-pass decoder failed", one_pass_err.Message());
   tavrik::convert::StringMap decoded;
   if (tavrik::Error derr = hcl::Decode(file, decoded))
     Crash("decode failed", derr.Message());
+  if (Dump(decoded) != Dump(one_pass))
+    Crash("one-pass decoding differs", Dump(one_pass));
   std::string printed = hcl::Print(file);
   auto [again, err2] = hcl::Parse(printed);
   if (err2)

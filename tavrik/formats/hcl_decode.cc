@@ -1,80 +1,123 @@
 // Decoding HCL trees into settings, and the "hcl" codec.
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_set>
+#include <vector>
 
 #include "tavrik/formats/hcl.h"
 #include "tavrik/formats/json_codec.h"
 
 namespace tavrik::formats::hcl {
+
+namespace internal {
+// Decode that moves the values out of `file`.
+Error DecodeOwned(File& file, convert::StringMap& into);
+Error ParseAndDecode(std::string_view text, convert::StringMap& into);
+}  // namespace internal
+
 namespace {
 
 using convert::AnyValue;
 using convert::StringMap;
 using convert::ValueList;
 
-StringMap ObjectMap(const Node& object);
+// Builds the settings of an object. With `Steal` the tree's texts and values
+// are moved out instead of copied (the tree is discarded afterwards).
+template <bool Steal>
+class Builder {
+ public:
+  using NodeRef = std::conditional_t<Steal, Node&, const Node&>;
 
-AnyValue ListValue(const Node& node);
-
-// A value inside a list: objects stay plain maps.
-AnyValue Element(const Node& node) {
-  switch (node.kind) {
-    case Node::Kind::kLiteral:
-      return node.literal.value;
-    case Node::Kind::kList:
-      return ListValue(node);
-    case Node::Kind::kObject:
-      return ObjectMap(node);
+  static AnyValue Take(AnyValue& v) {
+    if constexpr (Steal) {
+      return std::move(v);
+    } else {
+      return v;
+    }
   }
-  return AnyValue();
-}
+  static AnyValue Take(const AnyValue& v) { return v; }
 
-AnyValue ListValue(const Node& node) {
-  ValueList list;
-  list.storage().reserve(node.list.size());
-  for (const Node& e : node.list) list.PushBack(Element(e));
-  return list;
-}
-
-StringMap ObjectMap(const Node& object) {
-  StringMap map;
-  // Keys whose value came from an object: later blocks with the same key
-  // append to the list instead of replacing it.
-  std::unordered_set<std::string> from_objects;
-  for (const ObjectItem& item : object.items) {
-    if (item.keys.empty()) continue;
-    if (item.value.kind != Node::Kind::kObject) {
-      map.Set(item.keys.front().text, item.value.kind == Node::Kind::kList
-                                          ? ListValue(item.value)
-                                          : item.value.literal.value);
-      from_objects.erase(item.keys.front().text);
-      continue;
+  // A value inside a list: objects stay plain maps.
+  static AnyValue Element(NodeRef node) {
+    switch (node.kind) {
+      case Node::Kind::kLiteral:
+        return Take(node.literal.value);
+      case Node::Kind::kList:
+        return List(node);
+      case Node::Kind::kObject:
+        return Map(node);
     }
-    // Each label wraps the object in one more list holding one map.
-    AnyValue value = ValueList{AnyValue(ObjectMap(item.value))};
-    for (std::size_t i = item.keys.size(); i-- > 1;) {
-      value = ValueList{AnyValue(StringMap{{item.keys[i].text, value}})};
-    }
-    const std::string& key = item.keys.front().text;
-    AnyValue* existing = map.Find(key);
-    if (existing != nullptr && from_objects.count(key) != 0 &&
-        existing->kind() == convert::Kind::kList) {
-      for (const AnyValue& e : value.as_list()) existing->as_list().PushBack(e);
-      continue;
-    }
-    map.Set(key, std::move(value));
-    from_objects.insert(key);
+    return AnyValue();
   }
-  return map;
-}
+
+  static AnyValue List(NodeRef node) {
+    ValueList list;
+    list.storage().reserve(node.list.size());
+    for (auto& e : node.list) list.PushBack(Element(e));
+    return list;
+  }
+
+  static StringMap Map(NodeRef object) {
+    StringMap map;
+    // Keys whose value came from an object: later blocks with the same key
+    // append to the list instead of replacing it.
+    std::unordered_set<std::string_view> from_objects;
+    for (auto& item : object.items) {
+      if (item.keys.empty()) continue;
+      const std::string& key = item.keys.front().text;
+      if (item.value.kind != Node::Kind::kObject) {
+        AnyValue value = item.value.kind == Node::Kind::kList
+                             ? List(item.value)
+                             : Take(item.value.literal.value);
+        auto [it, inserted] = map.storage().try_emplace(key, std::move(value));
+        if (!inserted) {
+          it->second = std::move(value);
+          from_objects.erase(key);
+        }
+        continue;
+      }
+      // Each label wraps the object in one more list holding one map.
+      AnyValue value = ValueList{AnyValue(Map(item.value))};
+      for (std::size_t i = item.keys.size(); i-- > 1;) {
+        value = ValueList{AnyValue(StringMap{{item.keys[i].text, value}})};
+      }
+      AnyValue* existing = map.Find(key);
+      if (existing != nullptr && existing->kind() == convert::Kind::kList &&
+          from_objects.count(key) != 0) {
+        for (const AnyValue& e : value.as_list())
+          existing->as_list().PushBack(e);
+        continue;
+      }
+      auto [it, inserted] =
+          map.storage().insert_or_assign(key, std::move(value));
+      from_objects.insert(it->first);
+    }
+    return map;
+  }
+};
 
 }  // namespace
 
 Error Decode(const File& file, StringMap& into) {
-  StringMap map = ObjectMap(file.root);
+  StringMap map = Builder<false>::Map(file.root);
   for (const auto& [k, v] : map) into.Set(k, v);
   return {};
 }
+
+namespace internal {
+
+Error DecodeOwned(File& file, StringMap& into) {
+  StringMap map = Builder<true>::Map(file.root);
+  if (into.empty()) {
+    into.storage().swap(map.storage());
+    return {};
+  }
+  for (auto& [k, v] : map) into.Set(k, std::move(v));
+  return {};
+}
+
+}  // namespace internal
 
 }  // namespace tavrik::formats::hcl
 
@@ -87,9 +130,7 @@ class HclCodecImpl final : public Codec {
 
   Error Decode(std::string_view bytes,
                convert::StringMap& into) const override {
-    auto [file, err] = hcl::Parse(bytes);
-    if (err) return err;
-    return hcl::Decode(file, into);
+    return hcl::internal::ParseAndDecode(bytes, into);
   }
 
   Result<std::string> Encode(

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "tavrik/base/quote.h"
@@ -12,9 +13,20 @@
 #include "tavrik/formats/hcl.h"
 
 namespace tavrik::formats::hcl {
+
+namespace internal {
+// Parses and decodes in one pass, without a syntax tree (for HCL text; JSON
+// text goes through the tree).
+Error ParseAndDecode(std::string_view text, convert::StringMap& into);
+// Decode that moves the values out of `file`.
+Error DecodeOwned(File& file, convert::StringMap& into);
+}  // namespace internal
+
 namespace {
 
 using convert::AnyValue;
+using convert::StringMap;
+using convert::ValueList;
 
 // Deeper nesting (objects, lists and labels together) is refused.
 constexpr int kMaxDepth = 500;
@@ -74,9 +86,12 @@ enum class Tok {
 
 struct Token {
   Tok type = Tok::kEof;
-  std::string raw;   // as written (line ends normalised to "\n")
-  std::string text;  // the value of strings, heredocs and identifiers
-  AnyValue number;   // numbers and booleans
+  // As written; not kept for strings and heredocs when the text is only
+  // decoded.
+  std::string raw;
+  std::string_view view;  // the token's bytes in the input
+  std::string text;       // the value of strings, heredocs and identifiers
+  AnyValue number;        // numbers and booleans
   int line = 0;
   int column = 0;
   int end_line = 0;
@@ -90,33 +105,41 @@ std::string Describe(const Token& t) {
     case Tok::kComment:
       return "comment";
     default:
-      return Quote(t.raw.size() > 40 ? t.raw.substr(0, 40) + "..." : t.raw);
+      return Quote(t.view.size() > 40
+                       ? std::string(t.view.substr(0, 40)) + "..."
+                       : std::string(t.view));
   }
 }
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view text) : s_(text) {}
+  Lexer(std::string_view text, bool keep_text)
+      : s_(text), keep_text_(keep_text) {}
 
-  Error Run(std::vector<Token>& out) {
-    int last_end_line = 0;
-    while (true) {
-      SkipSpace();
-      Token t;
-      t.line = line_;
-      t.column = Column();
-      if (pos_ >= s_.size()) {
-        t.type = Tok::kEof;
-        t.end_line = line_;
-        out.push_back(std::move(t));
-        return {};
-      }
-      if (Error err = Scan(t)) return err;
+  // The next token; at the end a kEof token (and again on every call).
+  Error Next(Token& t) {
+    SkipSpace();
+    // Reset field by field: the strings keep their buffers.
+    t.type = Tok::kEof;
+    t.raw.clear();
+    t.text.clear();
+    if (!t.number.is_nothing()) t.number = AnyValue();
+    t.view = {};
+    t.blank_before = false;
+    t.line = line_;
+    t.column = Column();
+    if (pos_ >= s_.size()) {
+      t.type = Tok::kEof;
       t.end_line = line_;
-      t.blank_before = last_end_line > 0 && t.line - last_end_line >= 2;
-      last_end_line = t.end_line;
-      out.push_back(std::move(t));
+      return {};
     }
+    const std::size_t start = pos_;
+    if (Error err = Scan(t)) return err;
+    t.view = s_.substr(start, pos_ - start);
+    t.end_line = line_;
+    t.blank_before = last_end_line_ > 0 && t.line - last_end_line_ >= 2;
+    last_end_line_ = t.end_line;
+    return {};
   }
 
  private:
@@ -330,8 +353,12 @@ class Lexer {
         continue;
       }
       if (c != '\\') {
-        value += c;
-        ++p;
+        std::size_t q = p + 1;
+        while (q < s_.size() && s_[q] != '"' && s_[q] != '\\' &&
+               s_[q] != '\n' && s_[q] != '$')
+          ++q;
+        value.append(s_.substr(p, q - p));
+        p = q;
         continue;
       }
       std::size_t esc = p;
@@ -402,7 +429,7 @@ class Lexer {
     }
     t.type = Tok::kString;
     // Line ends inside "${...}" are part of the value: kept as they are.
-    t.raw = std::string(s_.substr(pos_, p + 1 - pos_));
+    if (keep_text_) t.raw = std::string(s_.substr(pos_, p + 1 - pos_));
     MoveTo(p + 1);
     return {};
   }
@@ -460,17 +487,20 @@ class Lexer {
       if (l.substr(0, prefix.size()) != prefix) strip = false;
     }
     t.type = Tok::kHeredoc;
-    t.raw = std::string(s_.substr(pos_, marker_start + marker.size() - pos_));
-    t.raw += '\n';
+    if (keep_text_) {
+      t.raw = std::string(s_.substr(pos_, marker_start + marker.size() - pos_));
+      t.raw += '\n';
+    }
     for (std::string_view l : body) {
       t.text.append(strip ? l.substr(prefix.size()) : l);
       t.text += '\n';
+      if (!keep_text_) continue;
       t.raw.append(l);
       // A line that still ends in CR keeps its CR LF, so that reading the
       // text again strips the same single CR.
       t.raw += !l.empty() && l.back() == '\r' ? "\r\n" : "\n";
     }
-    t.raw.append(closing);
+    if (keep_text_) t.raw.append(closing);
     MoveTo(p);
     return {};
   }
@@ -479,36 +509,79 @@ class Lexer {
   std::size_t pos_ = 0;
   std::size_t line_start_ = 0;
   int line_ = 1;
+  int last_end_line_ = 0;
+  bool keep_text_;
 };
 
-class Parser {
+// The lexer's tokens with one token of lookahead. After a lexing error the
+// current token is kEof and every error reported is the lexing error.
+class TokenStream {
+ protected:
+  TokenStream(std::string_view text, bool keep_text) : lexer_(text, keep_text) {
+    Advance();
+  }
+
+  void Advance() {
+    if (lex_error_) return;
+    if (Error err = lexer_.Next(cur_)) {
+      lex_error_ = err;
+      cur_ = Token();
+    }
+  }
+  const Token& Peek() const { return cur_; }
+  // The current token, valid (and free to be moved from) until the next
+  // Take.
+  Token& Take() {
+    std::swap(cur_, prev_);
+    last_line_ = prev_.end_line;
+    if (prev_.type == Tok::kEof) {
+      cur_ = prev_;
+    } else {
+      Advance();
+    }
+    return prev_;
+  }
+  Error At(int line, int column, std::string reason) const {
+    if (lex_error_) return lex_error_;
+    return Fail(line, column, std::move(reason));
+  }
+  Error At(const Token& t, std::string reason) const {
+    return At(t.line, t.column, std::move(reason));
+  }
+  Error Nesting(int line, int column) const {
+    return At(line, column,
+              fmt::format("nesting exceeds {} levels", kMaxDepth));
+  }
+  void SkipComments() {
+    while (Peek().type == Tok::kComment) Take();
+  }
+
+  Lexer lexer_;
+  Token cur_;
+  Token prev_;
+  Error lex_error_;
+  int last_line_ = 0;
+};
+
+// Builds the syntax tree.
+class Parser : TokenStream {
  public:
-  explicit Parser(std::vector<Token> tokens) : toks_(std::move(tokens)) {}
+  explicit Parser(std::string_view text) : TokenStream(text, true) {}
 
   Error Top(Node& root) {
     root.kind = Node::Kind::kObject;
-    if (Error err = ObjectList(root, true, 0)) return err;
-    return {};
+    return ObjectList(root, true, 0);
   }
 
  private:
-  const Token& Peek() const { return toks_[i_]; }
-  const Token& Take() {
-    const Token& t = toks_[i_];
-    if (t.type != Tok::kEof) ++i_;
-    last_line_ = t.end_line;
-    return t;
-  }
-  static Error At(const Token& t, std::string reason) {
-    return Fail(t.line, t.column, std::move(reason));
-  }
-
   Error ObjectList(Node& obj, bool top, int depth) {
     while (true) {
       std::vector<std::string> lead;
       bool blank = Peek().blank_before;
-      while (Peek().type == Tok::kComment) lead.push_back(Take().raw);
+      while (Peek().type == Tok::kComment)
+        lead.push_back(std::move(Take().raw));
       const Token& t = Peek();
+      if (lex_error_) return lex_error_;
       if (t.type == Tok::kEof || t.type == Tok::kRBrace) {
         if (t.type == Tok::kRBrace && top) return At(t, "unexpected '}'");
         obj.trailing_comments = std::move(lead);
@@ -530,14 +603,13 @@ class Parser {
 
   Error Item(ObjectItem& item, int depth) {
     while (Peek().type == Tok::kIdent || Peek().type == Tok::kString) {
-      const Token& k = Take();
-      item.keys.push_back(ObjectKey{k.text, k.raw});
+      Token& k = Take();
+      item.keys.push_back(ObjectKey{std::move(k.text), std::string(k.view)});
     }
     const Token& t = Peek();
     if (item.keys.empty()) return At(t, "expected a key, found " + Describe(t));
-    if (depth + static_cast<int>(item.keys.size()) > kMaxDepth) {
-      return At(t, fmt::format("nesting exceeds {} levels", kMaxDepth));
-    }
+    if (depth + static_cast<int>(item.keys.size()) > kMaxDepth)
+      return Nesting(t.line, t.column);
     if (t.type == Tok::kAssign) {
       if (item.keys.size() > 1)
         return At(t, "nested object expected: '{', found '='");
@@ -547,46 +619,46 @@ class Parser {
         item.lead_comments.push_back(Take().raw);
       return Value(item.value, depth + 1);
     }
-    if (t.type == Tok::kLBrace)
+    if (t.type == Tok::kLBrace) {
       return Object(item.value, depth + static_cast<int>(item.keys.size()));
+    }
     return At(t, fmt::format("key {} expects '{{' or '=', found {}",
                              item.keys.back().raw, Describe(t)));
   }
 
   Error Object(Node& node, int depth) {
     node.kind = Node::Kind::kObject;
-    const Token& open = Take();
-    if (depth > kMaxDepth)
-      return At(open, fmt::format("nesting exceeds {} levels", kMaxDepth));
+    const int line = Peek().line, column = Peek().column;
+    Take();
+    if (depth > kMaxDepth) return Nesting(line, column);
     if (Error err = ObjectList(node, false, depth)) return err;
-    const Token& t = Peek();
-    if (t.type != Tok::kRBrace) {
-      return At(open,
-                "object not terminated: '}' expected, found " + Describe(t));
+    if (Peek().type != Tok::kRBrace) {
+      return At(
+          line, column,
+          "object not terminated: '}' expected, found " + Describe(Peek()));
     }
     Take();
     return {};
   }
 
   Error Value(Node& node, int depth) {
-    const Token& t = Peek();
-    switch (t.type) {
+    switch (Peek().type) {
       case Tok::kNumber:
       case Tok::kFloat:
       case Tok::kBool:
       case Tok::kString:
       case Tok::kHeredoc: {
-        const Token& v = Take();
+        Token& v = Take();
         node.kind = Node::Kind::kLiteral;
-        node.literal.text = v.raw;
         node.literal.type = v.type == Tok::kNumber   ? Literal::Type::kNumber
                             : v.type == Tok::kFloat  ? Literal::Type::kFloat
                             : v.type == Tok::kBool   ? Literal::Type::kBool
                             : v.type == Tok::kString ? Literal::Type::kString
                                                      : Literal::Type::kHeredoc;
         node.literal.value = (v.type == Tok::kString || v.type == Tok::kHeredoc)
-                                 ? AnyValue::String(v.text)
-                                 : v.number;
+                                 ? AnyValue::String(std::move(v.text))
+                                 : std::move(v.number);
+        node.literal.text = std::move(v.raw);
         return {};
       }
       case Tok::kLBrack:
@@ -594,24 +666,20 @@ class Parser {
       case Tok::kLBrace:
         return Object(node, depth);
       default:
-        return At(t, "expected a value, found " + Describe(t));
+        return At(Peek(), "expected a value, found " + Describe(Peek()));
     }
-  }
-
-  void SkipComments() {
-    while (Peek().type == Tok::kComment) Take();
   }
 
   Error List(Node& node, int depth) {
     node.kind = Node::Kind::kList;
-    const Token& open = Take();
-    if (depth > kMaxDepth)
-      return At(open, fmt::format("nesting exceeds {} levels", kMaxDepth));
+    const int line = Peek().line, column = Peek().column;
+    Take();
+    if (depth > kMaxDepth) return Nesting(line, column);
     while (true) {
       SkipComments();
       if (Peek().type == Tok::kRBrack) break;
       if (Peek().type == Tok::kEof)
-        return At(open, "list not terminated: ']' expected");
+        return At(line, column, "list not terminated: ']' expected");
       Node element;
       if (Error err = Value(element, depth + 1)) return err;
       node.list.push_back(std::move(element));
@@ -627,10 +695,168 @@ class Parser {
     Take();
     return {};
   }
+};
 
-  std::vector<Token> toks_;
-  std::size_t i_ = 0;
-  int last_line_ = 0;
+// Decodes into settings as it parses, with the same grammar and errors as
+// Parser and the same results as decoding Parser's tree.
+class Decoder : TokenStream {
+ public:
+  explicit Decoder(std::string_view text) : TokenStream(text, false) {}
+
+  Error Top(StringMap& map) { return Objects(map, true, 0); }
+
+ private:
+  Error Objects(StringMap& map, bool top, int depth) {
+    // Keys whose value came from an object: later blocks with the same key
+    // append to the list instead of replacing it.
+    std::unordered_set<std::string_view> from_objects;
+    while (true) {
+      SkipComments();
+      const Token& t = Peek();
+      if (lex_error_) return lex_error_;
+      if (t.type == Tok::kEof || t.type == Tok::kRBrace) {
+        if (t.type == Tok::kRBrace && top) return At(t, "unexpected '}'");
+        return {};
+      }
+      if (Error err = Item(map, from_objects, depth)) return err;
+      if (Peek().type == Tok::kComma) Take();
+    }
+  }
+
+  Error Item(StringMap& map, std::unordered_set<std::string_view>& from_objects,
+             int depth) {
+    std::vector<std::string> keys;
+    std::string_view last_key;
+    while (Peek().type == Tok::kIdent || Peek().type == Tok::kString) {
+      Token& k = Take();
+      last_key = k.view;
+      keys.push_back(std::move(k.text));
+    }
+    const Token& t = Peek();
+    if (keys.empty()) return At(t, "expected a key, found " + Describe(t));
+    if (depth + static_cast<int>(keys.size()) > kMaxDepth)
+      return Nesting(t.line, t.column);
+    AnyValue value;
+    bool is_object = false;
+    if (t.type == Tok::kAssign) {
+      if (keys.size() > 1)
+        return At(t, "nested object expected: '{', found '='");
+      Take();
+      SkipComments();
+      if (Error err = Value(value, is_object, depth + 1)) return err;
+    } else if (t.type == Tok::kLBrace) {
+      StringMap object;
+      if (Error err = Object(object, depth + static_cast<int>(keys.size())))
+        return err;
+      value = ValueList{AnyValue(std::move(object))};
+      is_object = true;
+    } else {
+      return At(t, fmt::format("key {} expects '{{' or '=', found {}", last_key,
+                               Describe(t)));
+    }
+    std::string& key = keys.front();
+    if (!is_object) {
+      auto [it, inserted] = map.storage().try_emplace(key, std::move(value));
+      if (!inserted) {
+        it->second = std::move(value);
+        from_objects.erase(key);
+      }
+      return {};
+    }
+    // Each label wraps the object in one more list holding one map.
+    for (std::size_t i = keys.size(); i-- > 1;) {
+      value = ValueList{
+          AnyValue(StringMap{{std::move(keys[i]), std::move(value)}})};
+    }
+    AnyValue* existing = map.Find(key);
+    if (existing != nullptr && existing->kind() == convert::Kind::kList &&
+        from_objects.count(key) != 0) {
+      for (const AnyValue& e : value.as_list()) existing->as_list().PushBack(e);
+      return {};
+    }
+    auto [it, inserted] =
+        map.storage().insert_or_assign(std::move(key), std::move(value));
+    from_objects.insert(it->first);
+    return {};
+  }
+
+  Error Object(StringMap& map, int depth) {
+    const int line = Peek().line, column = Peek().column;
+    Take();
+    if (depth > kMaxDepth) return Nesting(line, column);
+    if (Error err = Objects(map, false, depth)) return err;
+    if (Peek().type != Tok::kRBrace) {
+      return At(
+          line, column,
+          "object not terminated: '}' expected, found " + Describe(Peek()));
+    }
+    Take();
+    return {};
+  }
+
+  // A value assigned to a key: an object becomes a list holding its map.
+  Error Value(AnyValue& out, bool& is_object, int depth) {
+    if (Peek().type == Tok::kLBrace) {
+      StringMap object;
+      if (Error err = Object(object, depth)) return err;
+      out = ValueList{AnyValue(std::move(object))};
+      is_object = true;
+      return {};
+    }
+    return Element(out, depth);
+  }
+
+  // A value inside a list: objects stay plain maps.
+  Error Element(AnyValue& out, int depth) {
+    switch (Peek().type) {
+      case Tok::kNumber:
+      case Tok::kFloat:
+      case Tok::kBool:
+        out = Take().number;
+        return {};
+      case Tok::kString:
+      case Tok::kHeredoc:
+        out = AnyValue::String(std::move(Take().text));
+        return {};
+      case Tok::kLBrack:
+        return List(out, depth);
+      case Tok::kLBrace: {
+        StringMap object;
+        if (Error err = Object(object, depth)) return err;
+        out = std::move(object);
+        return {};
+      }
+      default:
+        return At(Peek(), "expected a value, found " + Describe(Peek()));
+    }
+  }
+
+  Error List(AnyValue& out, int depth) {
+    const int line = Peek().line, column = Peek().column;
+    Take();
+    if (depth > kMaxDepth) return Nesting(line, column);
+    ValueList list;
+    while (true) {
+      SkipComments();
+      if (Peek().type == Tok::kRBrack) break;
+      if (Peek().type == Tok::kEof)
+        return At(line, column, "list not terminated: ']' expected");
+      AnyValue element;
+      if (Error err = Element(element, depth + 1)) return err;
+      list.PushBack(std::move(element));
+      SkipComments();
+      if (Peek().type == Tok::kComma) {
+        Take();
+        continue;
+      }
+      if (Peek().type == Tok::kRBrack) break;
+      return At(Peek(),
+                "expected ',' or ']' in a list, found " + Describe(Peek()));
+    }
+    Take();
+    out = std::move(list);
+    return {};
+  }
 };
 
 // JSON text into the same tree: objects as items with quoted keys (nested
@@ -898,29 +1124,52 @@ class JsonReader {
 
 }  // namespace
 
+namespace {
+
+Error CheckNul(std::string_view text) {
+  std::size_t nul = text.find('\0');
+  if (nul == std::string_view::npos) return {};
+  int line, column;
+  LineColumn(text, nul, line, column);
+  return Fail(line, column, "unexpected NUL character");
+}
+
+bool IsJson(std::string_view text) {
+  std::size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && text[first] == '{';
+}
+
+}  // namespace
+
 Result<File> Parse(std::string_view text) {
   File file;
   file.root.kind = Node::Kind::kObject;
-  std::size_t nul = text.find('\0');
-  if (nul != std::string_view::npos) {
-    int line, column;
-    LineColumn(text, nul, line, column);
-    return Result<File>(std::move(file),
-                        Fail(line, column, "unexpected NUL character"));
-  }
-  std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first != std::string_view::npos && text[first] == '{') {
-    JsonReader reader(text);
-    Error err = reader.Top(file.root);
-    if (err) return Result<File>(File{}, err);
-    return file;
-  }
-  std::vector<Token> tokens;
-  if (Error err = Lexer(text).Run(tokens))
-    return Result<File>(std::move(file), err);
-  Parser parser(std::move(tokens));
-  if (Error err = parser.Top(file.root)) return Result<File>(File{}, err);
+  if (Error err = CheckNul(text)) return Result<File>(std::move(file), err);
+  Error err = IsJson(text) ? JsonReader(text).Top(file.root)
+                           : Parser(text).Top(file.root);
+  if (err) return Result<File>(File{}, err);
   return file;
 }
+
+namespace internal {
+
+Error ParseAndDecode(std::string_view text, StringMap& into) {
+  if (IsJson(text)) {
+    auto [file, err] = Parse(text);
+    if (err) return err;
+    return DecodeOwned(file, into);
+  }
+  if (Error err = CheckNul(text)) return err;
+  StringMap map;
+  if (Error err = Decoder(text).Top(map)) return err;
+  if (into.empty()) {
+    into.storage().swap(map.storage());
+  } else {
+    for (auto& [k, v] : map) into.Set(k, std::move(v));
+  }
+  return {};
+}
+
+}  // namespace internal
 
 }  // namespace tavrik::formats::hcl

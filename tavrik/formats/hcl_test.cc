@@ -17,12 +17,24 @@ using convert::StringMap;
 using convert::ValueList;
 using testing::Dump;
 
+// The decoding of `text` through the syntax tree; the codec's one-pass
+// decoder must agree with it, errors included.
 std::string Decoded(std::string_view text) {
+  std::string via_tree;
   auto [file, err] = hcl::Parse(text);
-  if (err) return "error: " + err.Message();
+  if (err) {
+    via_tree = "error: " + err.Message();
+  } else {
+    StringMap map;
+    if (Error derr = hcl::Decode(file, map)) return "error: " + derr.Message();
+    via_tree = Dump(map);
+  }
   StringMap map;
-  if (Error derr = hcl::Decode(file, map)) return "error: " + derr.Message();
-  return Dump(map);
+  Error one_pass_err = HclCodec().Decode(text, map);
+  EXPECT_EQ(one_pass_err ? "error: " + one_pass_err.Message() : Dump(map),
+            via_tree)
+      << "one-pass decoding differs for: " << text;
+  return via_tree;
 }
 
 TEST(HclDecodeTest, Documents) {
@@ -146,6 +158,7 @@ TEST(HclParseTest, Errors) {
     SCOPED_TRACE(c.input.substr(0, 40));
     auto [file, err] = hcl::Parse(c.input);
     ASSERT_TRUE(err);
+    EXPECT_EQ(Decoded(c.input), "error: " + err.Message());
     const ParseError* pe = err.As<ParseError>();
     ASSERT_NE(pe, nullptr);
     EXPECT_EQ(pe->format(), "hcl");

@@ -76,8 +76,17 @@ class Scanner {
       if (IsLineEnd(c)) return {};
       if (key && (c == '=' || c == ':' || IsBlank(c))) return {};
       if (c != '\\') {
-        out += c;
-        ++pos_;
+        // The run of plain characters up to the next special one.
+        std::size_t end = pos_ + 1;
+        while (end < text_.size()) {
+          char d = text_[end];
+          if (d == '\\' || IsLineEnd(d) ||
+              (key && (d == '=' || d == ':' || IsBlank(d))))
+            break;
+          ++end;
+        }
+        out.append(text_.substr(pos_, end - pos_));
+        pos_ = end;
         continue;
       }
       ++pos_;
@@ -251,11 +260,10 @@ Properties::Properties(std::string prefix, std::string postfix)
 
 void Properties::Put(std::string key, std::string value,
                      std::vector<std::string> comments, int line) {
-  auto it = entries_.find(key);
-  if (it == entries_.end()) {
-    keys_.push_back(key);
-    entries_.emplace(std::move(key),
-                     Entry{std::move(value), std::move(comments), line});
+  auto [it, inserted] = entries_.try_emplace(std::move(key));
+  if (inserted) {
+    keys_.push_back(it->first);
+    it->second = Entry{std::move(value), std::move(comments), line};
     return;
   }
   it->second.value = std::move(value);
@@ -265,6 +273,9 @@ void Properties::Put(std::string key, std::string value,
 
 Error Properties::Load(std::string_view text) {
   Properties saved = *this;
+  const std::size_t lines =
+      static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  entries_.reserve(entries_.size() + lines / 2 + 1);
   Scanner scanner(text);
   std::vector<std::string> comments;
   std::string key, value;
@@ -307,8 +318,10 @@ Error Properties::CheckAll(int* bad_line) const {
   std::vector<std::string> stack;
   std::string out;
   for (const std::string& key : keys_) {
-    if (memo.values.count(key)) continue;
     const Entry& e = entries_.at(key);
+    // A value without references is its own expansion.
+    if (!HasReference(e.value)) continue;
+    if (memo.values.count(key)) continue;
     stack.assign(1, key);
     out.clear();
     if (Error err = ExpandInto(e.value, stack, &memo, out)) {
@@ -386,6 +399,7 @@ Error Properties::ExpandInto(std::string_view text,
 std::optional<std::string> Properties::Get(std::string_view key) const {
   auto it = entries_.find(std::string(key));
   if (it == entries_.end()) return std::nullopt;
+  if (!HasReference(it->second.value)) return it->second.value;
   std::vector<std::string> stack{std::string(key)};
   std::string out;
   Memo memo;
@@ -461,23 +475,27 @@ std::string Properties::Write(std::string_view comment_prefix) const {
 
 void PropertiesToSettings(const Properties& document, StringMap& into) {
   for (const std::string& key : document.Keys()) {
-    StringMap map = into;
-    std::size_t start = 0;
-    for (std::size_t dot = key.find('.'); dot != std::string::npos;
-         dot = key.find('.', start)) {
-      std::string segment = key.substr(start, dot - start);
-      AnyValue* next = map.Find(segment);
-      if (next == nullptr || next->kind() != Kind::kStringMap) {
-        StringMap fresh;
-        map.Set(segment, fresh);
-        map = fresh;
-      } else {
-        map = next->as_string_map();
+    // The map that receives the last segment; intermediate maps are made
+    // (replacing any other value) as the key's segments require.
+    StringMap::Storage* map = &into.storage();
+    std::string_view rest = key;
+    for (std::size_t dot = rest.find('.'); dot != std::string_view::npos;
+         dot = rest.find('.')) {
+      std::string_view segment = rest.substr(0, dot);
+      auto it = map->find(segment);
+      if (it == map->end()) {
+        it = map->emplace(std::string(segment), AnyValue(StringMap())).first;
+      } else if (it->second.kind() != Kind::kStringMap) {
+        it->second = AnyValue(StringMap());
       }
-      start = dot + 1;
+      map = &it->second.as_string_map().storage();
+      rest.remove_prefix(dot + 1);
     }
-    map.Set(unicode::ToLower(key.substr(start)),
-            AnyValue::String(*document.Get(key)));
+    bool lower = std::none_of(rest.begin(), rest.end(), [](char c) {
+      return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+    });
+    std::string last = lower ? std::string(rest) : unicode::ToLower(rest);
+    (*map)[std::move(last)] = AnyValue::String(*document.Get(key));
   }
 }
 

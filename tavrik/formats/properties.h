@@ -80,6 +80,9 @@ class Properties {
                                  std::vector<std::string>& stack, Memo* memo,
                                  std::string& out) const;
   [[nodiscard]] Error CheckAll(int* bad_line) const;
+  bool HasReference(std::string_view value) const {
+    return !prefix_.empty() && value.find(prefix_) != std::string_view::npos;
+  }
   void Put(std::string key, std::string value,
            std::vector<std::string> comments, int line);
 
