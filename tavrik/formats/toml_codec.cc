@@ -340,7 +340,14 @@ Result<std::string> EncodeToml(const StringMap& settings) {
   toml::table table;
   if (Error err = builder.Table(AnyValue(settings), "", 0, table)) return err;
   std::ostringstream out;
-  out << toml::toml_formatter(table);
+  // Strings as basic quoted strings only: the library writes a literal
+  // string even when the text holds three single quotes, which then does not
+  // read back.
+  constexpr toml::format_flags kFlags =
+      toml::toml_formatter::default_flags &
+      ~toml::format_flags::allow_literal_strings &
+      ~toml::format_flags::allow_multi_line_strings;
+  out << toml::toml_formatter(table, kFlags);
   std::string text = std::move(out).str();
   if (!text.empty() && text.back() != '\n') text += '\n';
   return text;

@@ -129,6 +129,7 @@ TEST(TomlRoundTripTest, WriteThenReadGivesTheSameSettings) {
       {"whole", AnyValue(3.0)},
       {"bool", AnyValue(true)},
       {"text", AnyValue("\u00e9 \"q\" \\ \n\t")},
+      {"quotes", AnyValue("two\nlines, '''three''' \\ and \"\"\"")},
       {"key with space", AnyValue("v")},
       {"times", AnyValue(from_file)},
       {"list", AnyValue(ValueList{AnyValue::Int64(1), AnyValue("x"),
