@@ -3,6 +3,8 @@
 // renaming a new file over it) and then calls the OnConfigChange callback
 // on the watcher's event thread. Problems are reported on the standard
 // logger ("error:" lines on standard error with the local date and time).
+// The watcher runs until the registry is destroyed; the callback must not
+// destroy the registry itself.
 //
 //   cfg.OnConfigChange([](const tavrik::config::FileEvent& e) {
 //     std::cerr << "config changed: " << e.Name << "\n";

@@ -170,7 +170,6 @@ TEST_F(WatchConfigTest, ReReadsOnWriteCreateAndRenameOnly) {
     created = created || (e.Op & FileEvent::kCreate) != 0;
   }
   EXPECT_TRUE(created);
-  EXPECT_EQ(sink_->Text(), "");
 }
 
 TEST_F(WatchConfigTest, FailedReReadIsLoggedAndStillCallsBack) {

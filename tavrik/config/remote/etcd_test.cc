@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -257,11 +258,17 @@ TEST_F(EtcdTest, ChannelWatchDeliversChangesIntoTheRegistry) {
 TEST_F(EtcdTest, WatchOnceAndStoppingAChannelWatch) {
   server_->Put("/once", R"({"v": 1})");
   ASSERT_FALSE(cfg_->AddRemoteProvider("etcd", server_->Url(), "/once"));
+  // The watch waits for a change after it has begun, and the test cannot
+  // tell when that is: the new value is written again until it is seen.
+  std::atomic<bool> seen = false;
   std::thread writer([&] {
-    std::this_thread::sleep_for(50ms);
-    server_->Put("/once", R"({"v": 2})");
+    while (!seen) {
+      std::this_thread::sleep_for(20ms);
+      server_->Put("/once", R"({"v": 2})");
+    }
   });
   EXPECT_FALSE(cfg_->WatchRemoteConfig());
+  seen = true;
   writer.join();
   EXPECT_EQ(cfg_->GetInt("v"), 2);
 

@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -272,11 +273,17 @@ TEST_F(ConsulTest, ChannelWatchDeliversChangesAndStops) {
 TEST_F(ConsulTest, WatchOnceWaitsForTheNextValue) {
   consul_.Put("once", "v: 1\n");
   ASSERT_FALSE(cfg_->AddRemoteProvider("consul", consul_.Url(), "once"));
+  // The watch waits for a change after it has begun, and the test cannot
+  // tell when that is: the new value is written again until it is seen.
+  std::atomic<bool> seen = false;
   std::thread writer([&] {
-    std::this_thread::sleep_for(50ms);
-    consul_.Put("once", "v: 2\n");
+    while (!seen) {
+      std::this_thread::sleep_for(20ms);
+      consul_.Put("once", "v: 2\n");
+    }
   });
   EXPECT_FALSE(cfg_->WatchRemoteConfig());
+  seen = true;
   writer.join();
   EXPECT_EQ(cfg_->GetInt("v"), 2);
 }
