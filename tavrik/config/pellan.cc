@@ -710,7 +710,11 @@ std::vector<std::string> Pellan::allKeysLocked() const {
   flattenAndMergeMap(keys, config_, "");
   flattenAndMergeMap(keys, kvstore_, "");
   flattenAndMergeMap(keys, defaults_, "");
-  return std::vector<std::string>(keys.begin(), keys.end());
+  std::vector<std::string> out;
+  out.reserve(keys.size());
+  while (!keys.empty())
+    out.push_back(std::move(keys.extract(keys.begin()).value()));
+  return out;
 }
 
 std::vector<std::string> Pellan::AllKeys() const {
@@ -733,8 +737,9 @@ StringMap Pellan::AllSettings() const {
     if (value == nullptr) continue;
     KeyPath path(key);
     std::span<const std::string_view> segments = path.segments();
+    std::string buffer;
     OwnedDeepSearch(settings, segments.first(segments.size() - 1), owned)
-        .Set(FoldKey(segments.back()), *value);
+        .Set(FoldKeyInto(segments.back(), buffer), *value);
   }
   return settings;
 }

@@ -260,7 +260,7 @@ void insensitiviseMap(const StringMap& m) {
       insensitiviseMap(converted);
       value = converted;
     }
-    if (FoldKey(key) != key) renamed.push_back(key);
+    if (NeedsFolding(key) && FoldKey(key) != key) renamed.push_back(key);
   }
   for (const std::string& key : renamed) {
     auto node = entries.extract(key);
@@ -269,23 +269,44 @@ void insensitiviseMap(const StringMap& m) {
   }
 }
 
-void flattenAndMergeMap(std::unordered_set<std::string>& keys,
-                        const StringMap& m, std::string_view prefix) {
-  std::string base(prefix);
-  if (!base.empty()) {
-    if (keys.contains(base)) return;
-    base.append(kKeyDelim);
-  }
+namespace {
+
+// flattenAndMergeMap of `m`, whose entries' full names are built in `name`:
+// it holds the map's prefix (with its delimiter) and is restored at the end.
+void FlattenInto(std::unordered_set<std::string>& keys, const StringMap& m,
+                 std::string& name) {
+  const std::size_t base = name.size();
   for (const auto& [key, value] : m) {
-    std::string full = base + key;
+    name.resize(base);
+    name.append(key);
+    const bool is_map =
+        value.kind() == Kind::kStringMap || value.kind() == Kind::kAnyMap;
+    if (!is_map) {
+      keys.insert(NeedsFolding(name) ? FoldKey(name) : name);
+      continue;
+    }
+    // A name already in the set hides the whole subtree.
+    if (!name.empty() && keys.contains(name)) continue;
+    if (!name.empty()) name.append(kKeyDelim);
     if (value.kind() == Kind::kStringMap) {
-      flattenAndMergeMap(keys, value.as_string_map(), full);
-    } else if (value.kind() == Kind::kAnyMap) {
-      flattenAndMergeMap(keys, internal::ToStringMap(value), full);
+      FlattenInto(keys, value.as_string_map(), name);
     } else {
-      keys.insert(FoldKey(full));
+      FlattenInto(keys, internal::ToStringMap(value), name);
     }
   }
+  name.resize(base);
+}
+
+}  // namespace
+
+void flattenAndMergeMap(std::unordered_set<std::string>& keys,
+                        const StringMap& m, std::string_view prefix) {
+  std::string name(prefix);
+  if (!name.empty()) {
+    if (keys.contains(name)) return;
+    name.append(kKeyDelim);
+  }
+  FlattenInto(keys, m, name);
 }
 
 bool HasParentIn(const std::unordered_set<std::string>& keys,

@@ -167,7 +167,7 @@ void mergeFlatMap(std::unordered_set<std::string>& keys, const Range& flat) {
   for (const auto& entry : flat) {
     const std::string& key = entry.first;
     if (HasParentIn(keys, key)) continue;
-    keys.insert(FoldKey(key));
+    keys.insert(NeedsFolding(key) ? FoldKey(key) : key);
   }
 }
 
