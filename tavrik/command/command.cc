@@ -59,6 +59,20 @@ struct commandSorterByName {
   }
 };
 
+// The name part of a Use line (up to the first space), without a copy.
+std::string_view UseName(std::string_view use) {
+  return use.substr(0, use.find(' '));
+}
+
+// The length of c.CommandPath(), without building it.
+std::size_t CommandPathSize(const Command& c) {
+  std::size_t size = UseName(c.Use).size();
+  for (const Command* p = c.Parent(); p != nullptr; p = p->Parent()) {
+    size += 1 + UseName(p->Use).size();
+  }
+  return size;
+}
+
 // The last element of a slash-separated path, trailing slashes ignored.
 std::string_view BaseName(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
@@ -111,9 +125,9 @@ void Command::AddCommands(std::initializer_list<Command*> cmds) {
     commandsMaxUseLen_ =
         std::max<std::int64_t>(commandsMaxUseLen_, x->Use.size());
     commandsMaxCommandPathLen_ = std::max<std::int64_t>(
-        commandsMaxCommandPathLen_, x->CommandPath().size());
+        commandsMaxCommandPathLen_, CommandPathSize(*x));
     commandsMaxNameLen_ =
-        std::max<std::int64_t>(commandsMaxNameLen_, x->Name().size());
+        std::max<std::int64_t>(commandsMaxNameLen_, UseName(x->Use).size());
     if (globNormFunc_) x->SetGlobalNormalizationFunc(globNormFunc_);
     commands_.push_back(x);
     commandsAreSorted_ = false;
@@ -138,9 +152,9 @@ void Command::RemoveCommands(std::initializer_list<Command*> cmds) {
     commandsMaxUseLen_ =
         std::max<std::int64_t>(commandsMaxUseLen_, child->Use.size());
     commandsMaxCommandPathLen_ = std::max<std::int64_t>(
-        commandsMaxCommandPathLen_, child->CommandPath().size());
+        commandsMaxCommandPathLen_, CommandPathSize(*child));
     commandsMaxNameLen_ =
-        std::max<std::int64_t>(commandsMaxNameLen_, child->Name().size());
+        std::max<std::int64_t>(commandsMaxNameLen_, UseName(child->Use).size());
   }
 }
 
@@ -417,12 +431,13 @@ Command::FindResult Command::Find(const std::vector<std::string>& args) {
 
 Command* Command::findNext(std::string_view next) {
   std::vector<Command*> matches;
+  const bool prefixMatching = Settings().EnablePrefixMatching;
   for (Command* cmd : commands_) {
-    if (cmd->Name() == next || cmd->HasAlias(next)) {
+    if (UseName(cmd->Use) == next || cmd->HasAlias(next)) {
       cmd->commandCalledAs_.name = std::string(next);
       return cmd;
     }
-    if (Settings().EnablePrefixMatching && cmd->hasNameOrAliasPrefix(next)) {
+    if (prefixMatching && cmd->hasNameOrAliasPrefix(next)) {
       matches.push_back(cmd);
     }
   }
