@@ -541,26 +541,39 @@ TEST(PellanGlobalTest, FreeFunctionsUseOneInstance) {
 }
 
 TEST(PellanConcurrencyTest, ReadersSeeWholeMapsWhileWatchersReplaceThem) {
-  Pellan p;
-  p.SetDefault("a.b.c", "default");
+  // Lookups on several threads, through every source a lookup consults
+  // (the environment and a bound flag included), while a watcher thread
+  // replaces the configuration and writes the key/value store.
+  Sources s;
+  s.p.SetDefault("a.b.c", "default");
+  s.Put(testing::kFlagDefault, "flagged", "from flag");
+  s.Put(testing::kAutoEnv, "tvc_env", "from env");
   std::atomic<bool> done{false};
-  std::thread writer([&] {
-    for (int i = 0; i < 500; ++i) {
-      p.ReplaceConfig(StringMap{{"a", StringMap{{"b", StringMap{{"c", "file"}}}}}});
-      p.UpdateKVStore([&](StringMap& kv) { kv.Set("n" + std::to_string(i % 50), i); });
+  std::atomic<int> wrong{0};
+  auto read = [&] {
+    while (!done) {
+      std::string v = s.p.GetString("a.b.c");
+      if (v != "file" && v != "default") ++wrong;
+      if (s.p.GetString("flagged") != "from flag") ++wrong;
+      if (s.p.GetString("tvc_env") != "from env") ++wrong;
+      if (!s.p.IsSet("a.b")) ++wrong;
+      (void)s.p.AllSettings();
     }
-    done = true;
-  });
-  int seen_file = 0;
-  while (!done) {
-    std::string v = p.GetString("a.b.c");
-    ASSERT_TRUE(v == "file" || v == "default") << v;
-    if (v == "file") ++seen_file;
-    (void)p.AllSettings();
+  };
+  std::thread reader1(read);
+  std::thread reader2(read);
+  for (int i = 0; i < 500; ++i) {
+    s.p.ReplaceConfig(
+        StringMap{{"a", StringMap{{"b", StringMap{{"c", "file"}}}}}});
+    s.p.UpdateKVStore(
+        [&](StringMap& kv) { kv.Set("n" + std::to_string(i % 50), i); });
   }
-  writer.join();
-  EXPECT_EQ(p.GetString("a.b.c"), "file");
-  EXPECT_EQ(p.KVStoreMap().size(), 50u);
+  done = true;
+  reader1.join();
+  reader2.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(s.p.GetString("a.b.c"), "file");
+  EXPECT_EQ(s.p.KVStoreMap().size(), 50u);
 }
 
 }  // namespace
