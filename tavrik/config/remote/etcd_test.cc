@@ -272,8 +272,12 @@ TEST_F(EtcdTest, WatchOnceAndStoppingAChannelWatch) {
   writer.join();
   EXPECT_EQ(cfg_->GetInt("v"), 2);
 
+  // A long watch wait: stopping must cut the open stream short.
+  Options slow;
+  slow.watch_wait = 30s;
+  auto backend = NewBackend(slow);
   defaultRemoteProvider rp("etcd", server_->Url(), "/once", "");
-  RemoteWatch watch = backend_->WatchChannel(rp);
+  RemoteWatch watch = backend->WatchChannel(rp);
   // The value as the watch starts, then the change.
   auto first = watch.responses->ReceiveFor(5s);
   ASSERT_TRUE(first.has_value());
@@ -283,6 +287,7 @@ TEST_F(EtcdTest, WatchOnceAndStoppingAChannelWatch) {
   auto second = watch.responses->ReceiveFor(5s);
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ((*second)->Value, R"({"v": 3})");
+  std::this_thread::sleep_for(50ms);  // the stream is open again
   watch.quit->Send(true);
   auto start = std::chrono::steady_clock::now();
   while (watch.responses->Receive().has_value()) {

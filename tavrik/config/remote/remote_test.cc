@@ -263,11 +263,16 @@ TEST_F(ConsulTest, ChannelWatchDeliversChangesAndStops) {
   // A watch of the back-end's own stops once its stop queue gets a value.
   defaultRemoteProvider rp("consul", consul_.Url(), "w", "");
   RemoteWatch watch = backend_->WatchChannel(rp);
+  auto initial = watch.responses->ReceiveFor(5s);  // the value as it starts
+  ASSERT_TRUE(initial.has_value());
+  EXPECT_EQ((*initial)->Value, "v: 3\n");
+  std::this_thread::sleep_for(50ms);  // now in a blocking query
   auto start = std::chrono::steady_clock::now();
   watch.quit->Send(true);
   while (watch.responses->Receive().has_value()) {
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  // Sooner than the blocking query's wait (1s) would end on its own.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
 }
 
 TEST_F(ConsulTest, WatchOnceWaitsForTheNextValue) {
