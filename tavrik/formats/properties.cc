@@ -397,7 +397,7 @@ Error Properties::ExpandInto(std::string_view text,
 }
 
 std::optional<std::string> Properties::Get(std::string_view key) const {
-  auto it = entries_.find(std::string(key));
+  auto it = entries_.find(key);
   if (it == entries_.end()) return std::nullopt;
   if (!HasReference(it->second.value)) return it->second.value;
   std::vector<std::string> stack{std::string(key)};
@@ -408,7 +408,7 @@ std::optional<std::string> Properties::Get(std::string_view key) const {
 }
 
 std::optional<std::string> Properties::GetRaw(std::string_view key) const {
-  auto it = entries_.find(std::string(key));
+  auto it = entries_.find(key);
   if (it == entries_.end()) return std::nullopt;
   return it->second.value;
 }
@@ -416,7 +416,7 @@ std::optional<std::string> Properties::GetRaw(std::string_view key) const {
 const std::vector<std::string>& Properties::Comments(
     std::string_view key) const {
   static const std::vector<std::string> kNone;
-  auto it = entries_.find(std::string(key));
+  auto it = entries_.find(key);
   return it == entries_.end() ? kNone : it->second.comments;
 }
 

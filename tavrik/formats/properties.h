@@ -89,7 +89,14 @@ class Properties {
   std::string prefix_;
   std::string postfix_;
   std::vector<std::string> keys_;
-  std::unordered_map<std::string, Entry> entries_;
+  // Looks texts up without copying them into strings.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const {
+      return std::hash<std::string_view>{}(s);
+    }
+  };
+  std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> entries_;
 };
 
 // Stores each key's expanded value into `into`, in document order: the key is
