@@ -16,10 +16,19 @@
 #include "tavrik/logging/log_counter.h"
 #include "tavrik/logging/writer.h"
 
+// ThreadSanitizer's runtime defines operator new and delete itself, so a
+// build under it cannot count allocations.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TAVRIK_NO_ALLOCATION_COUNT 1
+#endif
+#endif
+
 namespace {
 thread_local long t_allocations = 0;
 }  // namespace
 
+#ifndef TAVRIK_NO_ALLOCATION_COUNT
 // Counts this thread's allocations, so tests can show a call made none.
 void* operator new(std::size_t size) {
   ++t_allocations;
@@ -28,6 +37,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace tavrik::logging {
 namespace {
@@ -173,6 +183,9 @@ TEST(LoggerTest, ContentIgnoringWritersSkipFormatting) {
 }
 
 TEST(LoggerTest, SuppressedLinesDoNotAllocate) {
+#ifdef TAVRIK_NO_ALLOCATION_COUNT
+  GTEST_SKIP() << "allocations are not counted under ThreadSanitizer";
+#endif
   auto counter = std::make_shared<logCounter>();
   const Logger counted(counter, "p ", kStdFlags);
   const Logger discarded(MultiWriter({counter, DiscardWriter()}), "p ", 0);
