@@ -13,9 +13,12 @@ function(tavrik_install_library name headers deps)
   install(TARGETS ${target} EXPORT tavrikTargets
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  if(headers)
-    install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${rel})
-  endif()
+  # Each header keeps its folder below the library (internal/x.h stays
+  # internal/x.h), so installed includes read as they do in the repository.
+  foreach(header ${headers})
+    get_filename_component(sub ${header} DIRECTORY)
+    install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${rel}/${sub})
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY TAVRIK_INSTALLED_LIBRARIES ${name})
   set_property(GLOBAL PROPERTY TAVRIK_DEPS_${name} "${deps}")
 endfunction()
