@@ -92,6 +92,11 @@ class EtcdServer {
           res && res->status == 200) {
         return true;
       }
+      int status;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {  // it gave up
+        pid_ = 0;
+        return false;
+      }
       std::this_thread::sleep_for(20ms);
     }
     return false;
@@ -152,8 +157,16 @@ class EtcdTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (std::string(TAVRIK_ETCD_EXECUTABLE).empty()) return;
-    server_ = new EtcdServer();
-    started_ = server_->Start();
+    // Another test process may take a port between FreePort and etcd's
+    // bind: a few attempts with new ports.
+    for (int attempt = 0; attempt < 3 && !started_; ++attempt) {
+      if (server_ != nullptr) {
+        server_->Stop();
+        delete server_;
+      }
+      server_ = new EtcdServer();
+      started_ = server_->Start();
+    }
   }
   static void TearDownTestSuite() {
     if (server_ == nullptr) return;
