@@ -5,8 +5,8 @@
 // defaults in a few groups, a configuration map, automatic environment on
 // and five bound flags that the command line did not change. The key has
 // three segments. Each benchmark also reports the allocations per lookup:
-// a lookup copies no map, only the result text when it is too long to be
-// held inline.
+// a lookup copies no map; it allocates only for a result text, or a key
+// with capitals, too long to be held inline.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
