@@ -269,9 +269,10 @@ class Parser {
   [[noreturn]] void FailLexical(const Token& tok) {
     std::string extra;
     int line = LineOf(tok.pos);
-    if (action_line_ != 0 && action_line_ != line) {
+    int action_line = action_pos_ == kNoAction ? 0 : LineOf(action_pos_);
+    if (action_line != 0 && action_line != line) {
       extra =
-          fmt::format(" in action started at {}:{}", t_->name_, action_line_);
+          fmt::format(" in action started at {}:{}", t_->name_, action_line);
       if (tok.message.ends_with(" action"))
         extra = extra.substr(std::string_view(" in action").size());
     }
@@ -320,10 +321,10 @@ class Parser {
       case TokenType::kText:
         return std::make_unique<TextNode>(tok.pos, tok.val);
       case TokenType::kLeftDelim: {
-        int saved = action_line_;
-        action_line_ = LineOf(tok.pos);
+        std::size_t saved = action_pos_;
+        action_pos_ = tok.pos;
         NodePtr n = Action();
-        action_line_ = saved;
+        action_pos_ = saved;
         return n;
       }
       default:
@@ -715,7 +716,10 @@ class Parser {
   std::vector<Token> tokens_;
   std::size_t idx_ = 0;
   std::size_t furthest_ = 0;
-  int action_line_ = 0;
+  // Where the action being parsed starts (its line is counted only when an
+  // error message needs it).
+  static constexpr std::size_t kNoAction = static_cast<std::size_t>(-1);
+  std::size_t action_pos_ = kNoAction;
   int depth_ = 0;
   int range_depth_ = 0;
   std::vector<std::string> vars_{"$"};

@@ -308,6 +308,11 @@ TEST(TemplateTest, ParseErrors) {
       {"x\n{{else}}", "ERROR: template: top:2: unexpected {{else}}"},
       {"{{.s", "ERROR: template: top:1: unclosed action"},
       {"{{.s\n\n", "ERROR: template: top:3: unclosed action started at top:1"},
+      {"a\n{{.s\n\"abc}}",
+       "ERROR: template: top:3: unterminated quoted string in action started "
+       "at top:2"},
+      {"{{.s\n}}\n{{\"abc}}",
+       "ERROR: template: top:3: unterminated quoted string"},
       {"{{nope 1}}", "ERROR: template: top:1: function \"nope\" not defined"},
       {"{{$x}}", "ERROR: template: top:1: undefined variable \"$x\""},
       {"{{$x = 1}}", "ERROR: template: top:1: undefined variable \"$x\""},
