@@ -124,8 +124,8 @@ void Command::AddCommands(std::initializer_list<Command*> cmds) {
     x->parent_ = this;
     commandsMaxUseLen_ =
         std::max<std::int64_t>(commandsMaxUseLen_, x->Use.size());
-    commandsMaxCommandPathLen_ = std::max<std::int64_t>(
-        commandsMaxCommandPathLen_, CommandPathSize(*x));
+    commandsMaxCommandPathLen_ =
+        std::max<std::int64_t>(commandsMaxCommandPathLen_, CommandPathSize(*x));
     commandsMaxNameLen_ =
         std::max<std::int64_t>(commandsMaxNameLen_, UseName(x->Use).size());
     if (globNormFunc_) x->SetGlobalNormalizationFunc(globNormFunc_);
