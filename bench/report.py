@@ -14,6 +14,8 @@ import json
 import math
 import os
 import platform
+import re
+import statistics
 import sys
 import time
 
@@ -28,13 +30,15 @@ def load_benchmarks(results):
     """{program: {run name: entry}}, the median of repetitions when present."""
     programs = {}
     for file in sorted(os.listdir(results)):
-        if not file.endswith(".json") or file in ("startup.json", "init.json", "rss.json"):
+        if not file.endswith(".json") or file.startswith(("startup", "init", "rss")):
             continue
         with open(os.path.join(results, file)) as f:
             data = json.load(f)
         runs = {}
         for b in data.get("benchmarks", []):
-            name = b.get("run_name", b["name"])
+            # Fixed iteration counts and real-time runs do not change the
+            # name a comparison refers to.
+            name = re.sub(r"/(iterations:\d+|real_time)", "", b.get("run_name", b["name"]))
             if b.get("run_type") == "aggregate":
                 if b.get("aggregate_name") != "median":
                     continue
@@ -59,11 +63,20 @@ class Figures:
 
     def __init__(self, results):
         self.programs = load_benchmarks(results)
+        # {export: {command: {"times": [...], "user": [...], "system": [...]}}},
+        # every round of an export pooled.
         self.hyperfine = {}
-        for export in ("startup", "init"):
-            data = load_json(results, export + ".json")
-            if data:
-                self.hyperfine[export] = {r["command"]: r for r in data["results"]}
+        for file in sorted(os.listdir(results)):
+            m = re.fullmatch(r"(startup|init)(-\d+)?\.json", file)
+            if not m:
+                continue
+            for r in load_json(results, file)["results"]:
+                pooled = self.hyperfine.setdefault(m.group(1), {}).setdefault(
+                    r["command"], {"times": [], "user": [], "system": [], "rounds": 0})
+                pooled["times"] += r["times"]
+                pooled["user"].append(r["user"])
+                pooled["system"].append(r["system"])
+                pooled["rounds"] += 1
         self.rss = load_json(results, "rss.json") or {}
 
     def entry(self, ref):
@@ -75,7 +88,7 @@ class Figures:
         if ref.startswith("hyperfine:"):
             _, export, command = ref.split(":", 2)
             r = self.hyperfine.get(export, {}).get(command)
-            return None if r is None else r["median"] * 1e9
+            return None if r is None else fastest_tenth(r["times"]) * 1e9
         if ref.startswith("rss:"):
             return None
         e = self.entry(ref)
@@ -90,6 +103,14 @@ class Figures:
         if e is None or e.get("error_occurred"):
             return None
         return e.get(field)
+
+
+def fastest_tenth(times):
+    """The time that the fastest tenth of the runs reached. On a busy machine
+    most runs also wait for a processor; these are the runs that hardly did,
+    while a single lucky run does not decide the figure."""
+    t = sorted(times)
+    return t[len(t) // 10]
 
 
 def fmt_time(ns):
@@ -188,6 +209,10 @@ SCALES = [
     ("command", "Find among n subcommands", "tavrik_command_bench", "BM_Find", (10, 100, 1000)),
     ("command", "Execute among n subcommands", "tavrik_command_bench", "BM_Dispatch",
      (10, 100, 1000)),
+    ("templates", "parse a template of n lines", "tavrik_tmpl_bench", "BM_Parse",
+     (100, 1000, 10000)),
+    ("templates", "execute a template of n lines", "tavrik_tmpl_bench", "BM_Execute",
+     (100, 1000, 10000)),
     ("flags", "define n flags", "tavrik_flags_scale_bench", "BM_DefineFlags", (10, 100, 1000)),
     ("flags", "parse 12 words against n flags", "tavrik_flags_scale_bench", "BM_ParseFew",
      (10, 100, 1000)),
@@ -225,7 +250,8 @@ def main():
       f"{ctx.get('num_cpus', '?')} CPUs at {ctx.get('mhz_per_cpu', '?')} MHz"
       + (f", load average {', '.join(f'{x:.1f}' for x in load)}" if load else "") + ".")
     w("- Micro-benchmarks: CPU time per operation, the median of the repetitions; "
-      "whole processes: hyperfine's median wall time (`hyperfine -N`). "
+      "whole processes: the wall time the fastest tenth of hyperfine's runs reached "
+      "(`hyperfine -N`, rounds pooled; the medians are listed at the end). "
       "Ours and the baseline come from the same run.")
     w("- A ratio is ours divided by the baseline; the target is the largest ratio allowed.")
     w("")
@@ -341,11 +367,16 @@ def main():
             continue
         w(f"### Whole process: {title}")
         w("")
-        w("| command | median | mean ± σ | runs |")
-        w("|---|---:|---:|---:|")
+        w("| command | fastest tenth | median | fastest | slowest tenth from | "
+          "user + system CPU | runs |")
+        w("|---|---:|---:|---:|---:|---:|---:|")
         for name, r in runs.items():
-            w(f"| {name} | {fmt_time(r['median'] * 1e9)} | {fmt_time(r['mean'] * 1e9)} ± "
-              f"{fmt_time(r['stddev'] * 1e9)} | {len(r.get('times', []))} |")
+            t = sorted(r["times"])
+            cpu = (statistics.mean(r["user"]) + statistics.mean(r["system"])) * 1e9
+            w(f"| {name} | {fmt_time(fastest_tenth(t) * 1e9)} | "
+              f"{fmt_time(statistics.median(t) * 1e9)} | {fmt_time(t[0] * 1e9)} | "
+              f"{fmt_time(t[len(t) * 9 // 10] * 1e9)} | {fmt_time(cpu)} | "
+              f"{len(t)} in {r['rounds']} round(s) |")
         w("")
     if fig.rss:
         w("Peak resident set size (KiB): " +
