@@ -174,7 +174,6 @@ class Lexer {
     const char c = s_[pos_];
     auto punct = [&](Tok type) {
       t.type = type;
-      t.raw = std::string(1, c);
       ++pos_;
       return Error();
     };
@@ -208,14 +207,15 @@ class Lexer {
     if (IsLetter(c)) {
       std::size_t p = pos_;
       while (p < s_.size() && IsIdentChar(s_[p])) ++p;
-      t.raw = std::string(s_.substr(pos_, p - pos_));
+      std::string_view word = s_.substr(pos_, p - pos_);
       pos_ = p;
-      if (t.raw == "true" || t.raw == "false") {
+      if (word == "true" || word == "false") {
         t.type = Tok::kBool;
-        t.number = AnyValue(t.raw == "true");
+        t.raw = std::string(word);
+        t.number = AnyValue(word == "true");
       } else {
         t.type = Tok::kIdent;
-        t.text = t.raw;
+        t.text = std::string(word);
       }
       return {};
     }
@@ -522,24 +522,25 @@ class TokenStream {
   }
 
   void Advance() {
-    if (lex_error_) return;
-    if (Error err = lexer_.Next(cur_)) {
+    Token& t = toks_[cur_];
+    if (lex_error_) {
+      t = Token();
+      return;
+    }
+    if (Error err = lexer_.Next(t)) {
       lex_error_ = err;
-      cur_ = Token();
+      t = Token();
     }
   }
-  const Token& Peek() const { return cur_; }
+  const Token& Peek() const { return toks_[cur_]; }
   // The current token, valid (and free to be moved from) until the next
   // Take.
   Token& Take() {
-    std::swap(cur_, prev_);
-    last_line_ = prev_.end_line;
-    if (prev_.type == Tok::kEof) {
-      cur_ = prev_;
-    } else {
-      Advance();
-    }
-    return prev_;
+    Token& t = toks_[cur_];
+    last_line_ = t.end_line;
+    cur_ ^= 1;
+    Advance();
+    return t;
   }
   Error At(int line, int column, std::string reason) const {
     if (lex_error_) return lex_error_;
@@ -557,8 +558,8 @@ class TokenStream {
   }
 
   Lexer lexer_;
-  Token cur_;
-  Token prev_;
+  Token toks_[2];
+  int cur_ = 0;
   Error lex_error_;
   int last_line_ = 0;
 };
