@@ -51,6 +51,12 @@ std::size_t AnyValue::ContainerSize() const {
 
 bool operator==(const AnyValue& a, const AnyValue& b) {
   if (a.kind_ != b.kind_) return false;
+  if (const auto* v = std::get_if<double>(&a.data_)) {
+    // As the ordering has it: every NaN equals every other NaN, so that a NaN
+    // key is found again in hashed and ordered containers alike.
+    double w = std::get<double>(b.data_);
+    return *v == w || (*v != *v && w != w);
+  }
   return a.data_ == b.data_;
 }
 
@@ -93,9 +99,13 @@ std::size_t AnyValue::Hash() const {
         if constexpr (std::is_same_v<T, std::monostate>) {
           return 0;
         } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> ||
-                             std::is_same_v<T, std::uint64_t> || std::is_same_v<T, double> ||
-                             std::is_same_v<T, std::string>) {
+                             std::is_same_v<T, std::uint64_t> || std::is_same_v<T, std::string>) {
           return std::hash<T>()(v);
+        } else if constexpr (std::is_same_v<T, double>) {
+          // Values that compare equal hash alike: 0 and -0, and all NaNs.
+          if (v == 0) return 0;
+          if (v != v) return 1;
+          return std::hash<double>()(v);
         } else if constexpr (std::is_same_v<T, Time>) {
           return std::hash<std::int64_t>()(v.unix_seconds()) ^ std::hash<std::int32_t>()(v.nanos());
         } else {

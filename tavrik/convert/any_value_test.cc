@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <unordered_set>
 
 namespace tavrik::convert {
@@ -42,6 +43,23 @@ TEST(AnyValueTest, OrderingAndHashing) {
   EXPECT_EQ(map.begin()->first, AnyValue(1));
   std::unordered_set<AnyValue> set = {AnyValue(1), AnyValue(1), AnyValue("1")};
   EXPECT_EQ(set.size(), 2u);
+
+  // Equality, ordering and hashing agree for the floats that == alone would
+  // get wrong: NaNs (of any payload) are one key, and so are 0 and -0.
+  const double nan = std::nan("");
+  const double other_nan = -std::nan("1");
+  EXPECT_EQ(AnyValue(nan), AnyValue(other_nan));
+  EXPECT_TRUE((AnyValue(nan) <=> AnyValue(other_nan)) == 0);
+  EXPECT_EQ(AnyValue(nan).Hash(), AnyValue(other_nan).Hash());
+  EXPECT_EQ(AnyValue(0.0).Hash(), AnyValue(-0.0).Hash());
+  std::unordered_set<AnyValue> floats = {AnyValue(nan), AnyValue(other_nan),
+                                         AnyValue(0.0), AnyValue(-0.0)};
+  EXPECT_EQ(floats.size(), 2u);
+  AnyMap by_float;
+  by_float.Set(AnyValue(nan), "first");
+  by_float.Set(AnyValue(other_nan), "second");
+  EXPECT_EQ(by_float.size(), 1u);
+  EXPECT_NE(AnyValue(nan), AnyValue(1.0));
 }
 
 TEST(AnyValueTest, ErrorsAndBorrowedRecords) {

@@ -47,7 +47,9 @@ Result<std::int64_t> ToInt64As(const AnyValue& input, std::string_view to) {
     return {0, CastError(v, to)};
   }
   if (v.kind() == Kind::kString) {
-    auto [n, err] = ParseInt(v.as_text(), 0, 64);
+    // C-style prefixes only: "0x" hexadecimal, a leading "0" octal; no "0b",
+    // "0o" or digit separators.
+    auto [n, err] = ParsePrefixedInt(v.as_text(), 64);
     if (!err) return n;
     return {0, CastError(v, to)};
   }
@@ -132,7 +134,9 @@ Result<double> ToFloat64E(const AnyValue& input) {
   if (v.is_signed()) return static_cast<double>(v.as_int());
   if (v.is_unsigned()) return static_cast<double>(v.as_uint());
   if (v.kind() == Kind::kString) {
-    auto [f, err] = ParseFloat(v.as_text(), 64);
+    // Decimal texts and the words inf, infinity and nan; no hexadecimal
+    // mantissas or digit separators.
+    auto [f, err] = ParseDecimalFloat(v.as_text(), 64);
     if (!err) return f;
     return {0.0, CastError(v, "float64")};
   }

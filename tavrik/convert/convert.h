@@ -36,8 +36,9 @@ const AnyValue& indirectToStringerOrError(const AnyValue& v);
 bool ToBool(const AnyValue& v);
 
 // Integers as they are (unsigned values above the signed maximum wrap to
-// negative numbers), floats truncated toward zero, texts read with base
-// prefixes ("0x1F", "010", "0b11", "-5"), booleans 1 and 0, nothing 0.
+// negative numbers), floats truncated toward zero, texts read with C-style
+// base prefixes ("0x1F" is 31, "010" is 8, "-5"; "0b11" and "1_000" are
+// errors), booleans 1 and 0, nothing 0.
 // A float that is NaN or outside the signed 64-bit range is an error, as is
 // any text that does not read completely.
 [[nodiscard]] Result<std::int64_t> ToIntE(const AnyValue& v);
@@ -46,9 +47,9 @@ std::int64_t ToInt(const AnyValue& v);
 [[nodiscard]] Result<std::int64_t> ToInt64E(const AnyValue& v);
 std::int64_t ToInt64(const AnyValue& v);
 
-// Floats, integers (nearest float64), texts (decimal or hexadecimal, inf,
-// infinity, nan; out-of-range texts are errors) and booleans. Nothing is an
-// error here.
+// Floats, integers (nearest float64), decimal texts ("-2.5e3", inf,
+// infinity, nan in any letter case; hexadecimal mantissas, digit separators
+// and out-of-range texts are errors) and booleans. Nothing is an error here.
 [[nodiscard]] Result<double> ToFloat64E(const AnyValue& v);
 double ToFloat64(const AnyValue& v);
 

@@ -78,8 +78,17 @@ TEST(ToIntTest, Table) {
   };
   const Case kCases[] = {
       {"0x1F", 31, true},
+      {"0X1f", 31, true},
       {"010", 8, true},
+      {"-010", -8, true},
+      {"+0x10", 16, true},
       {"-42", -42, true},
+      // Only the C-style prefixes: no binary, no "0o", no digit separators.
+      {"0b11", 0, false},
+      {"0o17", 0, false},
+      {"1_000", 0, false},
+      {"08", 0, false},
+      {"0x", 0, false},
       {" 5", 0, false},
       {"9223372036854775808", 0, false},
       {"", 0, false},
@@ -128,6 +137,10 @@ TEST(ToFloat64Test, Table) {
       {AnyValue::Uint64(18446744073709551615ull), 18446744073709551616.0, ""},
       {"-2.5e3", -2500, ""},
       {"-Infinity", -kInf, ""},
+      {".5", 0.5, ""},
+      // Decimal texts only.
+      {"0x1p3", 0, "unable to cast \"0x1p3\" of type string to float64"},
+      {"1_000", 0, "unable to cast \"1_000\" of type string to float64"},
       {true, 1, ""},
       {"1e400", 0, "unable to cast \"1e400\" of type string to float64"},
       {"abc", 0, "unable to cast \"abc\" of type string to float64"},
