@@ -62,7 +62,7 @@ class Builder {
   bool binary(binary_t&) { return Add(AnyValue()); }
   bool start_object(std::size_t) {
     if (!Enter()) return false;
-    frames_.push_back(Frame{StringMap(), ValueList(), {}, true});
+    frames_.push_back(Frame{AnyValue(StringMap()), {}, true});
     return true;
   }
   bool key(string_t& k) {
@@ -72,7 +72,7 @@ class Builder {
   bool end_object() { return Leave(); }
   bool start_array(std::size_t) {
     if (!Enter()) return false;
-    frames_.push_back(Frame{StringMap(), ValueList(), {}, false});
+    frames_.push_back(Frame{AnyValue(ValueList()), {}, false});
     return true;
   }
   bool end_array() { return Leave(); }
@@ -94,9 +94,9 @@ class Builder {
   AnyValue& result() { return result_; }
 
  private:
+  // An object (a StringMap) or an array (a ValueList) being read.
   struct Frame {
-    StringMap map;
-    ValueList list;
+    AnyValue container;
     std::string key;
     bool is_object;
   };
@@ -112,17 +112,17 @@ class Builder {
   bool Leave() {
     Frame frame = std::move(frames_.back());
     frames_.pop_back();
-    return frame.is_object ? Add(AnyValue(std::move(frame.map)))
-                           : Add(AnyValue(std::move(frame.list)));
+    return Add(std::move(frame.container));
   }
 
   bool Add(AnyValue value) {
     if (frames_.empty()) {
       result_ = std::move(value);
     } else if (Frame& top = frames_.back(); top.is_object) {
-      top.map.storage().insert_or_assign(std::move(top.key), std::move(value));
+      top.container.as_string_map().storage().insert_or_assign(
+          std::move(top.key), std::move(value));
     } else {
-      top.list.storage().push_back(std::move(value));
+      top.container.as_list().storage().push_back(std::move(value));
     }
     return true;
   }
@@ -333,6 +333,10 @@ Error DecodeJson(std::string_view text, StringMap& into) {
   if (err) return err;
   if (value.kind() != Kind::kStringMap) {
     return ParseError("json", 1, 1, "the top-level value is not an object");
+  }
+  if (into.empty()) {
+    into.storage().swap(value.as_string_map().storage());
+    return {};
   }
   for (const auto& [k, v] : value.as_string_map()) into.Set(k, v);
   return {};

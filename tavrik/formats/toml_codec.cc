@@ -155,32 +155,44 @@ class StandIns {
 };
 
 AnyValue FromNode(const toml::node& node, const StandIns& stand_ins) {
-  if (const toml::table* table = node.as_table()) {
-    StringMap map;
-    for (auto&& [key, value] : *table)
-      map.Set(stand_ins.Restore(key.str()), FromNode(value, stand_ins));
-    return map;
+  switch (node.type()) {
+    case toml::node_type::table: {
+      StringMap map;
+      auto& storage = map.storage();
+      // The table iterates in key order, so each entry goes at the end.
+      for (auto&& [key, value] : *node.as_table()) {
+        storage.emplace_hint(storage.end(), stand_ins.Restore(key.str()),
+                             FromNode(value, stand_ins));
+      }
+      return map;
+    }
+    case toml::node_type::array: {
+      const toml::array& array = *node.as_array();
+      ValueList list;
+      list.storage().reserve(array.size());
+      for (const toml::node& e : array) list.PushBack(FromNode(e, stand_ins));
+      return list;
+    }
+    case toml::node_type::string:
+      return AnyValue::String(stand_ins.Restore(node.as_string()->get()));
+    case toml::node_type::integer:
+      return AnyValue::Int64(node.as_integer()->get());
+    case toml::node_type::floating_point:
+      return AnyValue::Float64(node.as_floating_point()->get());
+    case toml::node_type::boolean:
+      return AnyValue(node.as_boolean()->get());
+    case toml::node_type::date:
+      return AnyValue(ToTime(node.as_date()->get(), toml::time{}, 0, false));
+    case toml::node_type::time:
+      return AnyValue::String(TimeText(node.as_time()->get()));
+    case toml::node_type::date_time: {
+      const toml::date_time& v = node.as_date_time()->get();
+      return AnyValue(ToTime(v.date, v.time, v.offset ? v.offset->minutes : 0,
+                             v.offset.has_value()));
+    }
+    default:
+      return AnyValue();
   }
-  if (const toml::array* array = node.as_array()) {
-    ValueList list;
-    list.storage().reserve(array->size());
-    for (const toml::node& e : *array) list.PushBack(FromNode(e, stand_ins));
-    return list;
-  }
-  if (auto* s = node.as_string())
-    return AnyValue::String(stand_ins.Restore(s->get()));
-  if (auto* i = node.as_integer()) return AnyValue::Int64(i->get());
-  if (auto* f = node.as_floating_point()) return AnyValue::Float64(f->get());
-  if (auto* b = node.as_boolean()) return AnyValue(b->get());
-  if (auto* d = node.as_date())
-    return AnyValue(ToTime(d->get(), toml::time{}, 0, false));
-  if (auto* t = node.as_time()) return AnyValue::String(TimeText(t->get()));
-  if (auto* dt = node.as_date_time()) {
-    const toml::date_time& v = dt->get();
-    return AnyValue(ToTime(v.date, v.time, v.offset ? v.offset->minutes : 0,
-                           v.offset.has_value()));
-  }
-  return AnyValue();
 }
 
 toml::date_time ToDateTime(const Time& time) {
