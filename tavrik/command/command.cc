@@ -52,17 +52,17 @@ std::vector<std::string> argsMinusFirstX(const std::vector<std::string>& args,
   return out;
 }
 
-// Orders commands by name, byte-wise.
-struct commandSorterByName {
-  bool operator()(const Command* a, const Command* b) const {
-    return a->Name() < b->Name();
-  }
-};
-
 // The name part of a Use line (up to the first space), without a copy.
 std::string_view UseName(std::string_view use) {
   return use.substr(0, use.find(' '));
 }
+
+// Orders commands by name, byte-wise.
+struct commandSorterByName {
+  bool operator()(const Command* a, const Command* b) const {
+    return UseName(a->Use) < UseName(b->Use);
+  }
+};
 
 // The length of c.CommandPath(), without building it.
 std::size_t CommandPathSize(const Command& c) {

@@ -1,7 +1,9 @@
 #include "tavrik/command/command.h"
 
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gmock/gmock.h"
@@ -235,6 +237,51 @@ TEST_F(DispatchTest, ErrorFromAHookStopsLaterOnesAndPrintsUsage) {
   EXPECT_EQ(o.output, "Error: boom\n" + child.UsageString() + "\n");
 }
 
+TEST(DispatchStagesTest, AnErrorStopsTheStagesAfterIt) {
+  // The stages in execution order; "required" is the required-flag check.
+  const std::vector<std::string> kStages = {"args", "ppre", "pre",  "required",
+                                            "run",  "post", "ppost"};
+  for (const std::string& failing : kStages) {
+    SCOPED_TRACE(failing);
+    Command root, child;
+    root.Use = "prog";
+    child.Use = "child";
+    root.AddCommand(&child);
+    std::vector<std::string> log;
+    auto stage = [&log, &failing](std::string name) -> Command::RunEFunc {
+      return [&log, &failing, name](Command&, const Args&) {
+        log.push_back(name);
+        return name == failing ? Error("fail at " + name) : Error();
+      };
+    };
+    child.Args = stage("args");
+    root.PersistentPreRunE = stage("ppre");  // the ancestor's hooks run too
+    child.PreRunE = stage("pre");
+    child.RunE = stage("run");
+    child.PostRunE = stage("post");
+    root.PersistentPostRunE = stage("ppost");
+    child.Flags().String("need", "", "");
+    ASSERT_FALSE(child.MarkFlagRequired("need"));
+
+    Outcome o =
+        Dispatch(root, failing == "required" ? Args{"child"}
+                                             : Args{"child", "--need", "v"});
+    std::vector<std::string> want;
+    for (const std::string& s : kStages) {
+      if (s != "required") want.push_back(s);
+      if (s == failing) break;
+    }
+    EXPECT_EQ(log, want);
+    const std::string message = failing == "required"
+                                    ? "required flag(s) \"need\" not set"
+                                    : "fail at " + failing;
+    EXPECT_EQ(o.error.Message(), message);
+    EXPECT_EQ(o.command, &child);
+    EXPECT_EQ(o.output,
+              "Error: " + message + "\n" + child.UsageString() + "\n");
+  }
+}
+
 TEST_F(DispatchTest, RootWithoutChildrenTakesEveryWordAsArgument) {
   Command lone;
   lone.Use = "lone";
@@ -381,6 +428,35 @@ TEST_F(DispatchTest, PrefixMatchingAndCalledAs) {
   EXPECT_TRUE(o.error);
 }
 
+TEST_F(DispatchTest, WithPrefixMatchingAnExactNameWinsOverAnEarlierCandidate) {
+  Settings().EnablePrefixMatching = true;
+  Command chi;
+  chi.Use = "chi";
+  chi.Run = [](Command&, const Args&) {};
+  root.AddCommand(&chi);
+  root.Commands();  // name order: chi, child, help
+  struct Case {
+    std::string word;
+    Command* want;
+  };
+  for (const Case& c :
+       {Case{"chi", &chi}, Case{"chil", &child}, Case{"c", &root}}) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(Dispatch(root, {c.word}).command, c.want);
+  }
+  // With child stored first, "chi" is a candidate for it before the exact
+  // match comes.
+  root.RemoveCommand(&chi);
+  root.AddCommand(&chi);
+  EXPECT_EQ(Dispatch(root, {"chi"}).command, &chi);
+}
+
+TEST_F(DispatchTest, RootIsCalledAsItsName) {
+  root.Run = [](Command&, const Args&) {};
+  EXPECT_FALSE(Dispatch(root, {}).error);
+  EXPECT_EQ(root.CalledAs(), "prog");
+}
+
 TEST_F(DispatchTest, CalledAsIsEmptyUntilTheCommandRuns) {
   EXPECT_EQ(child.CalledAs(), "");
   EXPECT_FALSE(Dispatch(root, {"child"}).error);
@@ -520,6 +596,20 @@ TEST_F(DispatchTest, NonBoolHelpFlagIsReported) {
           "Error: trying to get bool value of flag of type string\n"));
 }
 
+TEST_F(DispatchTest, NonBoolVersionFlagIsReported) {
+  root.Version = "1.0";
+  root.Run = [](Command&, const Args&) {};
+  root.Flags().String("version", "", "");
+  Outcome o = Dispatch(root, {});
+  EXPECT_EQ(o.error.Message(),
+            "trying to get bool value of flag of type string");
+  EXPECT_THAT(
+      o.output,
+      ::testing::StartsWith(
+          "\"version\" flag declared as non-bool. Please correct your code\n"
+          "Error: trying to get bool value of flag of type string\nUsage:"));
+}
+
 TEST_F(DispatchTest, TraverseParsesTheFlagsOfEachAncestor) {
   root.TraverseChildren = true;
   std::string* name = root.Flags().String("name", "", "");  // local to the root
@@ -550,6 +640,87 @@ TEST_F(DispatchTest, TraverseStopsAtAWordThatNamesNoChild) {
   EXPECT_EQ(cmd2, nullptr);
   EXPECT_EQ(err2.Message(), "unknown shorthand flag: 'x' in -x");
   EXPECT_THAT(rest2, ElementsAre("-x", "word", "child"));
+}
+
+TEST_F(DispatchTest, TraverseSortsWordsIntoFlagsAndCommandWords) {
+  root.Flags().BoolP("verbose", "v", false, "");
+  root.Flags().String("name", "", "");
+  struct Case {
+    Args args;
+    Command* want;
+    Args rest;
+  };
+  const Case kCases[] = {
+      {{"-v", "child", "c"}, &child, {"c"}},  // a boolean takes no value
+      {{"-v=true", "child"}, &child, {}},
+      {{"--name", "child"}, &root, {"--name", "child"}},  // child is the value
+      {{"--name=n", "child"}, &child, {}},
+      // A word whose second character is a dash counts as a flag word.
+      {{"a-b", "child"}, &child, {}},
+      {{"ab", "child"}, &root, {"ab", "child"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    auto [cmd, rest, err] = root.Traverse(c.args);
+    EXPECT_FALSE(err);
+    EXPECT_EQ(cmd, c.want);
+    EXPECT_EQ(rest, c.rest);
+  }
+}
+
+// Points std::cout and std::cerr at buffers while it lives.
+class StandardStreams {
+ public:
+  StandardStreams()
+      : out_(std::cout.rdbuf(outBuf_.rdbuf())),
+        err_(std::cerr.rdbuf(errBuf_.rdbuf())) {}
+  ~StandardStreams() {
+    std::cout.rdbuf(out_);
+    std::cerr.rdbuf(err_);
+  }
+  std::string Out() { return std::exchange(outBuf_, {}).str(); }
+  std::string Err() { return std::exchange(errBuf_, {}).str(); }
+
+ private:
+  std::ostringstream outBuf_, errBuf_;
+  std::streambuf* out_;
+  std::streambuf* err_;
+};
+
+TEST(OutputTest, HelpAndVersionGoToStdoutEverythingElseToStderr) {
+  struct Case {
+    Args args;
+    std::string out, err;  // prefixes of what each stream receives
+  };
+  const Case kCases[] = {
+      {{"--help"}, "Usage:\n  prog [command]\n", ""},
+      {{"help", "old"}, "Usage:\n  prog old [flags]\n", ""},
+      {{"--version"}, "prog version 1.2\n", ""},
+      {{"old"}, "", "Command \"old\" is deprecated, it is old\n"},
+      {{"--bogus"}, "", "Error: unknown flag: --bogus\nUsage:\n"},
+      {{"nosuch"}, "", "Error: unknown command \"nosuch\" for \"prog\"\n"},
+      {{"help", "nosuch"}, "", "Unknown help topic [`nosuch`]\nUsage:\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    // A new tree each time: flag values stay set from one dispatch to the
+    // next.
+    Command root, child, old;
+    root.Use = "prog";
+    root.Version = "1.2";
+    child.Use = "child";
+    old.Use = "old";
+    old.Deprecated = "it is old";
+    child.Run = old.Run = [](Command&, const Args&) {};
+    root.AddCommand(&child, &old);
+    StandardStreams streams;
+    root.SetArgs(c.args);
+    (void)root.Execute();
+    std::string out = streams.Out(), err = streams.Err();
+    EXPECT_THAT(out, ::testing::StartsWith(c.out));
+    EXPECT_THAT(err, ::testing::StartsWith(c.err));
+    EXPECT_TRUE(c.out.empty() ? out.empty() : err.empty()) << out << err;
+  }
 }
 
 TEST(OutputTest, StreamsAreInheritedAndPrintFollowsGoSpacing) {

@@ -123,6 +123,33 @@ Use "prog [command] --help" for more information about a command.
 )");
 }
 
+TEST(PaddingTest, ParentsLongestChildOrTheMinimum) {
+  Command root, parent, a, b;
+  root.Use = "r";
+  parent.Use = "p";
+  a.Use = "a";
+  b.Use = "bb [with a use line thirty]";  // 27 bytes, name of 2
+  EXPECT_EQ(root.UsagePadding(), 25);     // a root gets the minimums
+  EXPECT_EQ(root.CommandPathPadding(), 11);
+  EXPECT_EQ(root.NamePadding(), 11);
+
+  parent.AddCommand(&a);
+  EXPECT_EQ(a.UsagePadding(), 25);
+  parent.AddCommand(&b);
+  EXPECT_EQ(a.UsagePadding(), 27);
+  EXPECT_EQ(a.NamePadding(), 11);
+
+  // The path length counts as it was when the child was added.
+  parent.Use = "a-parent-of-twelve";
+  EXPECT_EQ(a.CommandPathPadding(), 11);
+  Command c;
+  c.Use = "c";
+  parent.AddCommand(&c);  // a-parent-of-twelve c: 20 bytes
+  EXPECT_EQ(a.CommandPathPadding(), 20);
+  root.AddCommand(&parent);  // does not change the lengths below
+  EXPECT_EQ(a.CommandPathPadding(), 20);
+}
+
 TEST_F(HelpTest, RunnableCommandWithoutTextsStartsWithUsage) {
   init.Short = "";
   Error err;
@@ -185,6 +212,7 @@ TEST_F(HelpTest, VersionOutput) {
   EXPECT_EQ(Output(nameless, {"--version"}), "version 2\n");
   EXPECT_EQ(nameless.Flags().Lookup("version")->Usage,
             "version for this command");
+  EXPECT_EQ(nameless.Flags().Lookup("help")->Usage, "help for this command");
   root.SetVersionTemplate("v{{.Version}}\n");
   EXPECT_EQ(Output(root, {"--version"}), "v1.2\n");
 }
