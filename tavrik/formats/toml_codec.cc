@@ -298,6 +298,11 @@ class Builder {
     for (const auto& [key, value] : entries) {
       if (!unicode::ValidUtf8(key))
         return Fail(Join(path, key), "key is not valid UTF-8");
+      // The library writes a key holding a tab without quotes, which does
+      // not read back.
+      if (key.find('\t') != std::string::npos) {
+        return Fail(Join(path, key), "a key holding a tab cannot be written");
+      }
       TomlValue element;
       if (Error err = Convert(value, Join(path, key), depth + 1, element))
         return err;

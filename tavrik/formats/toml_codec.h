@@ -19,8 +19,9 @@ namespace tavrik::formats {
 [[nodiscard]] Error DecodeToml(std::string_view text, convert::StringMap& into);
 
 // Renders `settings` as a TOML document. Nothing, unsigned integers above
-// the int64 range, maps with keys that are not texts, records without a text
-// form and strings that are not valid UTF-8 are EncodeErrors.
+// the int64 range, maps with keys that are not texts, keys holding a tab,
+// records without a text form and strings that are not valid UTF-8 are
+// EncodeErrors.
 [[nodiscard]] Result<std::string> EncodeToml(
     const convert::StringMap& settings);
 

@@ -106,6 +106,8 @@ TEST(TomlEncodeTest, ValuesTomlCannotRepresentAreErrors) {
        "toml: key \"a.b\": integer 18446744073709551615 exceeds the TOML "
        "range"},
       {AnyValue("\xff"), "toml: key \"a.b\": string is not valid UTF-8"},
+      {AnyValue(StringMap{{"x\ty", AnyValue(1)}}),
+       "toml: key \"a.b.x\ty\": a key holding a tab cannot be written"},
   };
   for (const Case& c : kCases) {
     auto [text, err] = TomlCodec().Encode(
