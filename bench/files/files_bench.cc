@@ -89,19 +89,27 @@ std::int64_t FileSize(const std::string& path) {
   return static_cast<std::int64_t>(std::filesystem::file_size(path));
 }
 
+// A program reads its configuration once, into a new registry: each
+// iteration does that, and drops the registry at its end as the bare
+// parses drop their documents.
 void Ours(benchmark::State& state, const char* type) {
   const std::string& path = FilePath(type, static_cast<int>(state.range(0)));
-  auto p = tavrik::config::New();
-  p->SetConfigFile(path);
+  {
+    auto p = tavrik::config::New();
+    p->SetConfigFile(path);
+    if (p->ReadInConfig() || !p->IsSet("section_0.limits.cpu") ||
+        p->GetInt("section_1.maxconnections") != 101) {
+      state.SkipWithError("the settings were not read");
+      return;
+    }
+  }
   for (auto _ : state) {
+    auto p = tavrik::config::New();
+    p->SetConfigFile(path);
     if (tavrik::Error err = p->ReadInConfig()) {
       state.SkipWithError(err.Message().c_str());
       break;
     }
-  }
-  if (!p->IsSet("section_0.limits.cpu") ||
-      p->GetInt("section_1.maxconnections") != 101) {
-    state.SkipWithError("the settings were not read");
   }
   state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
@@ -155,4 +163,15 @@ FILE_BENCHMARK(BM_Toml_Bare);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Write every file first: no benchmark then pays for, or profits from, the
+  // heap growth of making them.
+  for (const char* type : {"json", "yaml", "toml"}) {
+    for (int megabytes : {1, 10}) (void)FilePath(type, megabytes);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
