@@ -49,7 +49,7 @@ RunResult Wrapped(Sandbox& box, const std::string& cwd,
                   const std::vector<std::string>& args) {
   const std::string program = wrapper.front();
   wrapper.erase(wrapper.begin());
-  wrapper.push_back(TAVRIK_BINARY);
+  wrapper.emplace_back(TAVRIK_BINARY);
   wrapper.insert(wrapper.end(), args.begin(), args.end());
   return Run(program, wrapper, box.env(), cwd);
 }

@@ -46,7 +46,11 @@ class Val {
   }
   const AnyValue& get() const { return ref_ != nullptr ? *ref_ : own_; }
   bool owned() const { return ref_ == nullptr; }
-  AnyValue Take() && { return ref_ != nullptr ? *ref_ : std::move(own_); }
+  // A conditional of a const reference and an rvalue would copy own_ too.
+  AnyValue Take() && {
+    if (ref_ != nullptr) return *ref_;
+    return std::move(own_);
+  }
 
  private:
   const AnyValue* ref_ = nullptr;
