@@ -51,15 +51,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!uint_err) Check(ParseUint(std::to_string(u), 10, bits).value == u);
   }
 
+  // The C-style prefixed reader the conversions use: what it accepts reads
+  // back from its decimal text, and ToIntE agrees with it.
+  auto [p, prefixed_err] = ParsePrefixedInt(text, 64);
+  if (!prefixed_err) {
+    auto [back, back_err] = ParsePrefixedInt(std::to_string(p), 64);
+    Check(!back_err && back == p);
+  }
+  AnyValue value{std::string(text)};
+  {
+    auto [n, err] = ToIntE(value);
+    Check(!err == !prefixed_err && n == (prefixed_err ? 0 : p));
+  }
+
   auto [f, float_err] = ParseFloat(text, 64);
   if (!float_err && std::isfinite(f)) {
     Check(ParseFloat(FormatFloat(f, 'g', -1, 64), 64).value == f);
     Check(ParseFloat(ToString(AnyValue(f)), 64).value == f);
   }
+  // The decimal reader behind ToFloat64E accepts a subset of ParseFloat's
+  // texts, with the same values.
+  auto [d, decimal_err] = ParseDecimalFloat(text, 64);
+  if (!decimal_err) {
+    Check(!float_err);
+    Check(std::isnan(d) ? std::isnan(f) : d == f);
+    auto [conv, conv_err] = ToFloat64E(value);
+    Check(!conv_err && (std::isnan(d) ? std::isnan(conv) : conv == d));
+  }
 
-  AnyValue value{std::string(text)};
   (void)ToBool(value);
-  (void)ToInt(value);
   (void)ToFloat64(value);
   (void)ToDuration(value);
   (void)ToStringSlice(value);
