@@ -76,7 +76,8 @@ class Scanner {
       if (IsLineEnd(c)) return {};
       if (key && (c == '=' || c == ':' || IsBlank(c))) return {};
       if (c != '\\') {
-        // The run of plain characters up to the next special one.
+        // The run of plain characters up to the next escape, separator or line
+        // end.
         std::size_t end = pos_ + 1;
         while (end < text_.size()) {
           char d = text_[end];
