@@ -277,6 +277,9 @@ Error Properties::Load(std::string_view text) {
   const std::size_t lines =
       static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   entries_.reserve(entries_.size() + lines / 2 + 1);
+  // A document that was empty and gets no reference needs no checking.
+  const bool was_empty = keys_.empty();
+  bool any_reference = false;
   Scanner scanner(text);
   std::vector<std::string> comments;
   std::string key, value;
@@ -303,9 +306,11 @@ Error Properties::Load(std::string_view text) {
       return err;
     }
     scanner.SkipLineEnd();
+    any_reference = any_reference || HasReference(value);
     Put(key, value, std::move(comments), line);
     comments.clear();
   }
+  if (was_empty && !any_reference) return {};
   int bad_line = 0;
   if (Error err = CheckAll(&bad_line)) {
     *this = std::move(saved);

@@ -3,15 +3,18 @@
 #ifndef TAVRIK_FORMATS_TEST_DUMP_H_
 #define TAVRIK_FORMATS_TEST_DUMP_H_
 
+#include <cmath>
 #include <string>
 
 #include "tavrik/convert/any_value.h"
 #include "tavrik/convert/format.h"
+#include "tavrik/formats/internal/text_forms.h"
 
 namespace tavrik::formats::testing {
 
 // nothing, bool(true), int(1), int64(1), uint64(1), float64(1.5), "text",
-// time(<Go %v form>), [a b], {k:v k2:v2} for StringMaps, any{k:v} for AnyMaps.
+// time(<the value printer's form>), [a b], {k:v k2:v2} for StringMaps, any{k:v}
+// for AnyMaps.
 inline void Dump(std::string& out, const convert::AnyValue& v) {
   using convert::Kind;
   switch (v.kind()) {
@@ -63,6 +66,21 @@ inline void Dump(std::string& out, const convert::AnyValue& v) {
     case Kind::kTime:
       out += "time(" + convert::FormatValue(v) + ")";
       return;
+    case Kind::kFloat64:
+    case Kind::kFloat32: {
+      // Fixed notation below 1e21, whatever the value printer prefers.
+      double f = v.as_float();
+      out += convert::TypeName(v) + "(";
+      if (std::isnan(f)) {
+        out += "NaN";
+      } else if (std::isinf(f)) {
+        out += f > 0 ? "+Inf" : "-Inf";
+      } else {
+        out += internal::FormatFloatShortest(f);
+      }
+      out += ')';
+      return;
+    }
     default:
       out += convert::TypeName(v) + "(" + convert::FormatValue(v) + ")";
       return;
