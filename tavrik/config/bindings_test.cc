@@ -139,6 +139,10 @@ TEST(AutomaticEnvTest, ParentVariablesShadowUnderEveryNaming) {
       {"", false, "tv\xc4\xb1.b", "tv\xc4\xb1", "TVI.B", "TVI"},
       {"", false, "tv\xc3\xa4.b.c", "tv\xc3\xa4.b", "TV\xc3\x84.B.C",
        "TV\xc3\x84.B"},
+      // Only a-z change, also in whole words of eight bytes: the
+      // neighbours of both ranges stay.
+      {"", false, "tvu`{@[_09az~.b", "tvu`{@[_09az~", "TVU`{@[_09AZ~.B",
+       "TVU`{@[_09AZ~"},
       // Names too long to be built on the stack.
       {"", false, "tvl" + std::string(300, 'x') + ".b",
        "tvl" + std::string(300, 'x'), "TVL" + std::string(300, 'X') + ".B",

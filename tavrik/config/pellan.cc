@@ -68,6 +68,34 @@ std::string FlagBindingsLiteral(
   return out;
 }
 
+// Writes `s` upper-cased to `out`, eight bytes at a time; false (with `out`
+// partly written) when `s` is not ASCII.
+bool UpperAscii(std::string_view s, char* out) {
+  constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  // Added to an ASCII byte, these set its high bit when the byte is at least
+  // 'a', or above 'z' (no carry reaches the next byte).
+  constexpr std::uint64_t kFromA = kOnes * (0x80 - 'a');
+  constexpr std::uint64_t kAfterZ = kOnes * (0x80 - ('z' + 1));
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if ((w & kHigh) != 0) return false;
+    // 0x20, the case bit, in every lower-case letter's byte.
+    const std::uint64_t lower = ((w + kFromA) & ~(w + kAfterZ) & kHigh) >> 2;
+    w ^= lower;
+    std::memcpy(out + i, &w, 8);
+  }
+  for (; i < s.size(); ++i) {
+    auto b = static_cast<unsigned char>(s[i]);
+    if (b >= 0x80) return false;
+    out[i] = static_cast<char>(
+        static_cast<unsigned>(b - 'a') < 26u ? b - ('a' - 'A') : b);
+  }
+  return true;
+}
+
 // A name built on the stack when it is short.
 class NameBuffer {
  public:
@@ -87,19 +115,10 @@ class NameBuffer {
   // Appends `s` upper-cased; false when `s` is not ASCII (its upper-cased
   // form may then differ in length).
   bool append_upper(std::string_view s) {
-    if (!large_ && size_ + s.size() <= kSmall) {
-      char* out = small_ + size_;
-      std::size_t i = 0;
-      for (; i < s.size(); ++i) {
-        auto b = static_cast<unsigned char>(s[i]);
-        if (b >= 0x80) break;
-        out[i] = static_cast<char>(
-            static_cast<unsigned>(b - 'a') < 26u ? b - ('a' - 'A') : b);
-      }
-      if (i == s.size()) {
-        size_ += s.size();
-        return true;
-      }
+    if (!large_ && size_ + s.size() <= kSmall &&
+        UpperAscii(s, small_ + size_)) {
+      size_ += s.size();
+      return true;
     }
     bool ascii = std::all_of(s.begin(), s.end(), [](char c) {
       return static_cast<unsigned char>(c) < 0x80;
@@ -177,8 +196,7 @@ class EnvironmentIndex {
 
   // A cheap pre-test: most names looked up are not set.
   static std::size_t FilterBit(std::string_view name) {
-    return (name.size() * 131 +
-            static_cast<unsigned char>(name.front()) * 31 +
+    return (name.size() * 131 + static_cast<unsigned char>(name.front()) * 31 +
             static_cast<unsigned char>(name.back())) %
            kFilterBits;
   }
@@ -202,12 +220,23 @@ class EnvironmentIndex {
 
   // Compared entry by entry: the table ends at the first null, which no
   // remembered entry is.
+  // Unrolled by four, each entry still read only after the one before it
+  // matched, so nothing past the table's end is read.
   bool Unchanged(char** table) const {
     if (table == nullptr) return entries_.empty();
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      if (table[i] != entries_[i]) return false;
+    const char* const* known = entries_.data();
+    const std::size_t n = entries_.size();
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      if (table[i] != known[i]) return false;
+      if (table[i + 1] != known[i + 1]) return false;
+      if (table[i + 2] != known[i + 2]) return false;
+      if (table[i + 3] != known[i + 3]) return false;
     }
-    return table[entries_.size()] == nullptr;
+    for (; i < n; ++i) {
+      if (table[i] != known[i]) return false;
+    }
+    return table[n] == nullptr;
   }
 
   char** table_ = nullptr;
@@ -232,18 +261,25 @@ const EnvironmentIndex* EnvironmentIndex::ForThisThread() {
   return &holder.index;
 }
 
+// The value of the named variable through `index` (from ForThisThread, and
+// read with getenv when that is null); "" for an unset variable. The view
+// points into the environment.
+std::string_view ReadVariable(const EnvironmentIndex* index,
+                              std::string_view name) {
+  if (index != nullptr) [[likely]] {
+    return index->Lookup(name);
+  }
+  const char* value = std::getenv(std::string(name).c_str());
+  return value == nullptr ? std::string_view() : value;
+}
+
 // The values of the named variables in the process environment; "" for an
 // unset variable. The views point into the environment.
 void ReadEnvironment(std::span<const std::string_view> names,
                      std::span<std::string_view> values) {
   const EnvironmentIndex* index = EnvironmentIndex::ForThisThread();
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (index != nullptr) {
-      values[i] = index->Lookup(names[i]);
-    } else {
-      const char* value = std::getenv(std::string(names[i]).c_str());
-      values[i] = value == nullptr ? std::string_view() : value;
-    }
+    values[i] = ReadVariable(index, names[i]);
   }
 }
 
@@ -253,7 +289,7 @@ void ReadEnvironment(std::span<const std::string_view> names,
 template <typename Map>
 bool MayHoldPath(const Map& m, std::string_view first) {
   if (m.empty()) return false;
-  auto it = m.lower_bound(first);
+  auto it = m.lower_bound(MapKey{first});
   return it != m.end() && std::string_view(it->first).starts_with(first);
 }
 
@@ -267,10 +303,11 @@ enum class Deep { kAbsent, kFound, kShadowed };
 Deep SearchDeep(const StringMap& m, const KeyPath& path, AnyValue& holder,
                 const AnyValue*& found) {
   found = nullptr;
+  if (m.empty()) return Deep::kAbsent;
   const StringMap* current = &m;
   const std::size_t last = path.size() - 1;
   for (std::size_t i = 0;; ++i) {
-    const AnyValue* value = current->Find(path[i]);
+    const AnyValue* value = current->Find(MapKey{path[i]});
     if (value == nullptr || value->is_nothing()) return Deep::kAbsent;
     if (i == last) {
       found = value;
@@ -352,7 +389,7 @@ std::string_view Pellan::isPathShadowedInDeepMap(const KeyPath& path,
   AnyValue holder;
   const StringMap* current = &m;
   for (std::size_t i = 1; i < path.size(); ++i) {
-    const AnyValue* value = current->Find(path[i - 1]);
+    const AnyValue* value = current->Find(MapKey{path[i - 1]});
     if (value == nullptr || value->is_nothing()) return {};
     if (value->kind() == Kind::kStringMap) {
       current = &value->as_string_map();
@@ -373,7 +410,7 @@ std::string_view Pellan::isPathShadowedInFlatMap(const KeyPath& path,
   if (m.empty()) return {};
   for (std::size_t i = 1; i < path.size(); ++i) {
     std::string_view parent = path.Prefix(i);
-    if (m.find(parent) != m.end()) return parent;
+    if (m.find(MapKey{parent}) != m.end()) return parent;
   }
   return {};
 }
@@ -412,20 +449,22 @@ void Pellan::autoEnvValues(const KeyPath& path,
   }
   const std::size_t start = full.size();
   const bool ascii = full.append_upper(path.key());
-  std::string_view name = full.view();
-  NameViews names(n);
-  names[0] = name;
+  const std::string_view name = full.view();
+  const EnvironmentIndex* index = EnvironmentIndex::ForThisThread();
+  values[0] = ReadVariable(index, name);
+  if (ascii) {
+    for (std::size_t i = 1; i < n; ++i) {
+      values[i] =
+          ReadVariable(index, name.substr(0, start + path.Prefix(i).size()));
+    }
+    return;
+  }
   std::size_t at = start;
   for (std::size_t i = 1; i < n; ++i) {
-    if (ascii) {
-      names[i] = name.substr(0, start + path.Prefix(i).size());
-      continue;
-    }
     at = name.find(kKeyDelim, at);
-    names[i] = name.substr(0, at);
+    values[i] = ReadVariable(index, name.substr(0, at));
     at += kKeyDelim.size();
   }
-  ReadEnvironment(names.span(), values);
 }
 
 std::string Pellan::mergeWithEnvPrefix(std::string_view in) const {
@@ -454,7 +493,7 @@ const AnyValue* Pellan::find(std::string_view lcaseKey, AnyValue& made) const {
   KeyPath path(lcaseKey);
   // A key below an alias name does not exist. The aliases, seen as a map,
   // hold only texts, so only the first segment can shadow.
-  if (path.nested() && aliases_.contains(path[0])) return nullptr;
+  if (path.nested() && aliases_.contains(MapKey{path[0]})) return nullptr;
 
   std::string resolved;
   std::string_view key = lcaseKey;
@@ -473,7 +512,7 @@ const AnyValue* Pellan::find(std::string_view lcaseKey, AnyValue& made) const {
   if (SearchDeep(override_, path, made, value) != Deep::kAbsent) return value;
 
   const bool flagsNear = MayHoldPath(quillets_, path[0]);
-  auto flag = flagsNear ? quillets_.find(key) : quillets_.end();
+  auto flag = flagsNear ? quillets_.find(MapKey{key}) : quillets_.end();
   if (flag != quillets_.end() && flag->second->HasChanged()) {
     made = ValueOfFlag(*flag->second);
     return &made;
@@ -496,7 +535,7 @@ const AnyValue* Pellan::find(std::string_view lcaseKey, AnyValue& made) const {
   }
 
   if (MayHoldPath(env_, path[0])) {
-    auto bound = env_.find(key);
+    auto bound = env_.find(MapKey{key});
     if (bound != env_.end()) {
       std::string text = getEnv(bound->second);
       if (!text.empty()) {

@@ -1,5 +1,6 @@
 #include "tavrik/config/util.h"
 
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -16,12 +17,11 @@ using convert::StringMap;
 
 KeyPath::KeyPath(std::string_view key) : key_(key) {
   static_assert(kKeyDelim.size() == 1);
-  // Keys are short: a plain loop beats a library search per segment.
+  const char* const text = key.data();
   std::size_t start = 0;
-  for (std::size_t i = 0;; ++i) {
-    if (i < key.size() && key[i] != kKeyDelim[0]) continue;
-    std::string_view segment = key.substr(start, i - start);
-    if (size_ < kInline) {
+  auto add = [&](std::size_t end) {
+    std::string_view segment(text + start, end - start);
+    if (size_ < kInline) [[likely]] {
       std::construct_at(&inline_.at[size_], segment);
     } else {
       if (size_ == kInline) {
@@ -30,20 +30,38 @@ KeyPath::KeyPath(std::string_view key) : key_(key) {
       overflow_.push_back(segment);
     }
     ++size_;
-    if (i >= key.size()) break;
-    start = i + 1;
+    start = end + 1;
+  };
+  // Eight bytes at a time: the high bit of every delimiter byte of a word
+  // (the exact test for a zero byte, applied to the word xor delimiters).
+  constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
+  constexpr std::uint64_t kLow7 = kOnes * 0x7f;
+  constexpr std::uint64_t kDelims = kOnes * static_cast<unsigned char>('.');
+  std::size_t i = 0;
+  for (; i + 8 <= key.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, key.data() + i, 8);
+    const std::uint64_t t = w ^ kDelims;
+    std::uint64_t delims = ~(((t & kLow7) + kLow7) | t | kLow7);
+    while (delims != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        add(i + static_cast<std::size_t>(std::countr_zero(delims)) / 8);
+        delims &= delims - 1;
+      } else {
+        const int lead = std::countl_zero(delims);
+        add(i + static_cast<std::size_t>(lead) / 8);
+        delims &= ~(std::uint64_t{1} << (63 - lead));
+      }
+    }
   }
+  for (; i < key.size(); ++i) {
+    if (key[i] == kKeyDelim[0]) add(i);
+  }
+  add(key.size());
 }
 
 KeyPath::KeyPath(const KeyPath& other) = default;
 KeyPath& KeyPath::operator=(const KeyPath& other) = default;
-
-std::string_view KeyPath::Prefix(std::size_t count) const {
-  if (count == 0) return key_.substr(0, 0);
-  std::string_view last = (*this)[count - 1];
-  return key_.substr(0, static_cast<std::size_t>(last.data() - key_.data()) +
-                            last.size());
-}
 
 std::string JoinPath(std::span<const std::string_view> path) {
   std::string out;
@@ -100,7 +118,7 @@ const AnyValue* searchMapIn(const StringMap& source,
                             AnyValue& holder) {
   const StringMap* current = &source;
   for (std::size_t i = 0; i < path.size(); ++i) {
-    const AnyValue* next = current->Find(path[i]);
+    const AnyValue* next = current->Find(MapKey{path[i]});
     if (next == nullptr) return nullptr;
     if (i + 1 == path.size()) return next;
     if (next->kind() == Kind::kStringMap) {
@@ -170,7 +188,7 @@ const AnyValue* SearchPrefixes(const StringMap& source,
       folded = FoldKey(prefix);
       prefix = folded;
     }
-    const AnyValue* value = source.Find(prefix);
+    const AnyValue* value = source.Find(MapKey{prefix});
     if (value == nullptr) continue;
     if (i == path.size()) return value;
     if (value->kind() == Kind::kStringMap) {

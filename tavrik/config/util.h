@@ -7,8 +7,10 @@
 #define TAVRIK_CONFIG_UTIL_H_
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -41,7 +43,13 @@ class KeyPath {
     return {size_ <= kInline ? inline_.at : overflow_.data(), size_};
   }
   // The first `count` segments joined with ".": a prefix of key().
-  std::string_view Prefix(std::size_t count) const;
+  std::string_view Prefix(std::size_t count) const {
+    if (count == 0) return key_.substr(0, 0);
+    std::string_view last = (*this)[count - 1];
+    return std::string_view(
+        key_.data(),
+        static_cast<std::size_t>(last.data() - key_.data()) + last.size());
+  }
 
  private:
   static constexpr std::size_t kInline = 8;
@@ -55,6 +63,96 @@ class KeyPath {
   InlineSegments inline_;
   std::vector<std::string_view> overflow_;
 };
+
+// A key to search the registry's maps with (their keys are std::strings,
+// compared with std::less<>): the same order as std::string's, compared
+// inline eight bytes at a time instead of through a library call for every
+// node visited. Keys are short, so the call was most of the cost.
+//
+//   m.find(MapKey{"port"})
+struct MapKey {
+  std::string_view text;
+};
+
+namespace internal {
+
+// The bytes at `p` as a number; Ordered turns two such numbers that differ
+// into the order of their bytes (the first byte is the most significant).
+inline std::uint64_t Load64(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+inline std::uint32_t Load32(const char* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+template <typename Word>
+inline bool WordLess(Word x, Word y) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (sizeof(Word) == 8) {
+      return __builtin_bswap64(x) < __builtin_bswap64(y);
+    } else {
+      return __builtin_bswap32(x) < __builtin_bswap32(y);
+    }
+  } else {
+    return x < y;
+  }
+}
+
+}  // namespace internal
+
+// True when `a` sorts before `b`, in std::string's order (bytes unsigned).
+// The common first bytes are compared in words, the last word overlapping
+// the one before when the length is no multiple of its size (the overlapped
+// bytes are equal by then); words are put in byte order only when they
+// differ.
+inline bool KeyLess(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  const char* p = a.data();
+  const char* q = b.data();
+  if (n >= 8) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      const std::uint64_t x = internal::Load64(p + i);
+      const std::uint64_t y = internal::Load64(q + i);
+      if (x != y) return internal::WordLess(x, y);
+    }
+    if (i < n) {
+      const std::uint64_t x = internal::Load64(p + n - 8);
+      const std::uint64_t y = internal::Load64(q + n - 8);
+      if (x != y) return internal::WordLess(x, y);
+    }
+  } else if (n >= 4) {
+    const std::uint32_t x = internal::Load32(p);
+    const std::uint32_t y = internal::Load32(q);
+    if (x != y) return internal::WordLess(x, y);
+    const std::uint32_t xe = internal::Load32(p + n - 4);
+    const std::uint32_t ye = internal::Load32(q + n - 4);
+    if (xe != ye) return internal::WordLess(xe, ye);
+  } else if (n > 0) {
+    // One to three bytes: the first, the middle and the last, in order.
+    auto three = [n](const char* s) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(s[0]))
+                 << 16 |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(s[n / 2]))
+                 << 8 |
+             static_cast<unsigned char>(s[n - 1]);
+    };
+    const std::uint32_t x = three(p);
+    const std::uint32_t y = three(q);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+inline bool operator<(const std::string& a, MapKey b) {
+  return KeyLess(a, b.text);
+}
+inline bool operator<(MapKey a, const std::string& b) {
+  return KeyLess(a.text, b);
+}
 
 // The segments of `path` joined with ".".
 std::string JoinPath(std::span<const std::string_view> path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ TEST(KeyPathTest, SplitsAtEveryDelimiter) {
       // Eight segments are held inline, the ninth moves them all.
       {"1.2.3.4.5.6.7.8", {"1", "2", "3", "4", "5", "6", "7", "8"}},
       {"1.2.3.4.5.6.7.8.", {"1", "2", "3", "4", "5", "6", "7", "8", ""}},
+      // Delimiters on both sides of an eight-byte boundary; the byte 0xae
+      // differs from "." only in its high bit.
+      {"abcdefg.h.ijklmn.", {"abcdefg", "h", "ijklmn", ""}},
+      {"\xae\xae\xae.\xae\xae\xae\xae\xae",
+       {"\xae\xae\xae", "\xae\xae\xae\xae\xae"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.key);
@@ -65,6 +71,39 @@ TEST(KeyPathTest, CopiesKeepTheirOwnSegments) {
   KeyPath small("p.q");
   KeyPath small_copy = small;
   EXPECT_THAT(Segments(small_copy), ElementsAre("p", "q"));
+}
+
+TEST(MapKeyTest, OrdersAsStdStringDoes) {
+  // Every pair of these: equal texts, prefixes, and texts differing in the
+  // first, a middle or the last byte, at lengths on both sides of the word
+  // sizes, with bytes above 0x7f (which must sort after ASCII).
+  std::vector<std::string> texts = {"", "a", "b", "ab", "ba", "abc", "abd"};
+  for (std::size_t n : {4, 5, 7, 8, 9, 15, 16, 17, 24}) {
+    std::string base(n, 'k');
+    texts.push_back(base);
+    for (std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
+      for (char c : {'a', 'z', '\x80', '\xff'}) {
+        std::string changed = base;
+        changed[at] = c;
+        texts.push_back(changed);
+      }
+    }
+    texts.push_back(base + "k");
+  }
+  for (const std::string& a : texts) {
+    for (const std::string& b : texts) {
+      ASSERT_EQ(KeyLess(a, b), a < b)
+          << GoSyntax(AnyValue(a)) << " " << GoSyntax(AnyValue(b));
+    }
+  }
+  std::map<std::string, int, std::less<>> m;
+  for (const std::string& t : texts) m.emplace(t, 0);
+  for (const std::string& t : texts) {
+    auto it = m.find(MapKey{t});
+    ASSERT_NE(it, m.end());
+    EXPECT_EQ(it->first, t);
+  }
+  EXPECT_EQ(m.find(MapKey{std::string(30, 'k')}), m.end());
 }
 
 TEST(FoldKeyTest, FoldsOnlyWhatNeedsIt) {
