@@ -599,15 +599,7 @@ std::string FormatFloat(double v, char fmt, int prec, int bitSize) {
 }
 
 void AppendFloatValueText(std::string& out, double v, int bitSize) {
-  if (AppendSpecial(out, v)) return;
-  Digits d = Shortest(v, bitSize);
-  int nd = static_cast<int>(d.d.size());
-  int exp = nd == 0 ? 0 : d.dp - 1;
-  if (exp < -4 || exp >= 21) {
-    AppendE(out, d, std::max(nd - 1, 0), 'e');
-  } else {
-    AppendF(out, d, std::max(nd - d.dp, 0));
-  }
+  AppendFloat(out, v, 'g', -1, bitSize);
 }
 
 // ---- durations ----

@@ -82,8 +82,9 @@ std::string FormatFloat(double v, char fmt, int prec, int bitSize);
 void AppendFloat(std::string& out, double v, char fmt, int prec, int bitSize);
 
 // The shortest round-trip digits of `v` in the form a value's default text
-// uses: exponent notation when the decimal exponent is < -4 or >= 21, plain
-// notation otherwise ("1.5", "3", "1e+21", "1e-05").
+// uses, the same as FormatFloat(v, 'g', -1): exponent notation when the
+// decimal exponent is < -4 or >= 6, plain notation otherwise ("1.5", "3",
+// "100000", "1e+06", "1e-05").
 void AppendFloatValueText(std::string& out, double v, int bitSize);
 
 // Reads a duration text: an optional sign and one or more decimal numbers,

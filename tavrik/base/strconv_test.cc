@@ -337,15 +337,16 @@ TEST(FormatFloatTest, Table) {
   }
 }
 
-TEST(FormatFloatTest, ValueTextUsesExponentOnlyForLargeAndSmall) {
+TEST(FormatFloatTest, ValueTextUsesExponentFromAMillionAndBelowTenThousandth) {
   struct Case {
     double v;
     const char* want;
   };
   const Case kCases[] = {{3, "3"},
                          {1.5, "1.5"},
-                         {1e6, "1000000"},
-                         {1e20, "100000000000000000000"},
+                         {100000, "100000"},
+                         {1e6, "1e+06"},
+                         {1234567, "1.234567e+06"},
                          {1e21, "1e+21"},
                          {0.0001, "0.0001"},
                          {0.00001, "1e-05"},
