@@ -111,6 +111,14 @@ class WatchConfigTest : public fs::TempDirTest {
     close(fd);
   }
 
+  // Replaces the file by renaming a new one over it, so no reader ever sees
+  // it empty or half written.
+  void Replace(const std::string& name, const std::string& content) {
+    const std::string tmp = name + ".new";
+    Rewrite(tmp, content);
+    ASSERT_EQ(rename(tmp.c_str(), name.c_str()), 0);
+  }
+
   // Starts watching and rewrites the file until the first change is seen:
   // the watch on the directory is set up by the watcher thread, after
   // WatchConfig has returned.
@@ -178,7 +186,14 @@ TEST_F(WatchConfigTest, FailedReReadIsLoggedAndStillCallsBack) {
   ASSERT_FALSE(cfg_->ReadInConfig());
   auto recorder = recorder_;
   cfg_->OnConfigChange([recorder](const FileEvent& e) { (*recorder)(e); });
-  StartWatching("a: [unclosed\n");
+  // Rewriting in place would let a re-read see the truncated, empty file,
+  // which reads without error and empties the settings.
+  cfg_->WatchConfig();
+  ASSERT_TRUE(Eventually([&] {
+    Replace(config_, "a: [unclosed\n");
+    std::this_thread::sleep_for(5ms);
+    return recorder_->Count() > 0;
+  }));
 
   EXPECT_THAT(sink_->Text(),
               ContainsRegex("^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:"
