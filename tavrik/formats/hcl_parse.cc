@@ -240,8 +240,11 @@ class Lexer {
     std::size_t end = s_.find("*/", start + 2);
     if (end == std::string_view::npos) return Here("comment not terminated");
     t.type = Tok::kComment;
+    // Lines end in "\n", without the carriage returns before it.
     for (std::size_t i = start; i < end + 2; ++i) {
-      if (s_[i] == '\r' && At(i + 1) == '\n') continue;
+      if (s_[i] == '\n') {
+        while (!t.raw.empty() && t.raw.back() == '\r') t.raw.pop_back();
+      }
       t.raw += s_[i];
     }
     MoveTo(end + 2);

@@ -278,7 +278,8 @@ TEST(HclPrintTest, PrintedTextDecodesLikeTheInput) {
       "s = \"${multi\nline}\" # c\nnext = 1",
       "h = <<EOF\nx\nEOF\n, // after the comma\nnext = 1",
       // Carriage returns that are part of the values.
-      "h = <<EOF\r\n \r\r\r\nEOF\r\ns = \"${a\r\nb}\"\r\n# comment\r\r\r",
+      "h = <<EOF\r\n \r\r\r\nEOF\r\ns = \"${a\r\nb}\"\r\n# comment\r\r\r\n/* "
+      "block\r\r\n comment */",
   };
   for (const std::string& in : kInputs) {
     SCOPED_TRACE(in);
