@@ -205,7 +205,7 @@ struct HelpTree {
     }
     // Dispatch adds the help command and the help flag; do the same here.
     root.InitDefaultHelpCmd();
-    root.InitDefaultHelpFlag();
+    root.InitDefaultFlagForHelp();
   }
 };
 

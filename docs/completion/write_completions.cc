@@ -14,9 +14,9 @@ namespace {
 
 // Defines the help flag on `cmd` and its descendants, as dispatch does on the
 // command it runs.
-void AddHelpFlags(tavrik::Command& cmd) {
-  cmd.InitDefaultHelpFlag();
-  for (tavrik::Command* child : cmd.Commands()) AddHelpFlags(*child);
+void AddFlagsForHelp(tavrik::Command& cmd) {
+  cmd.InitDefaultFlagForHelp();
+  for (tavrik::Command* child : cmd.Commands()) AddFlagsForHelp(*child);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
 
   tavrik::Command& root = tavrik::generator::rootCmd();
   root.InitDefaultHelpCmd();
-  AddHelpFlags(root);
+  AddFlagsForHelp(root);
 
   if (tavrik::Error err = root.GenBashCompletionFile(argv[1])) {
     std::cerr << argv[1] << ": " << err.Message() << "\n";

@@ -84,7 +84,7 @@ std::string_view BaseName(std::string_view path) {
 
 }  // namespace
 
-std::vector<std::string> Command::stripFlags(
+std::vector<std::string> Command::wordsWithoutFlags(
     const std::vector<std::string>& args) {
   std::vector<std::string> commands;
   if (args.empty()) return commands;
@@ -348,7 +348,7 @@ Error Command::ParseFlags(const std::vector<std::string>& args) {
   return err;
 }
 
-void Command::InitDefaultHelpFlag() {
+void Command::InitDefaultFlagForHelp() {
   mergePersistentFlags();
   if (Flags().Lookup("help") != nullptr) return;
   std::string name = Name();
@@ -417,7 +417,7 @@ Command::FindResult Command::Find(const std::vector<std::string>& args) {
   Command* c = this;
   std::vector<std::string> rest = args;
   while (true) {
-    std::vector<std::string> words = c->stripFlags(rest);
+    std::vector<std::string> words = c->wordsWithoutFlags(rest);
     if (words.empty()) break;
     Command* next = c->findNext(words[0]);
     if (next == nullptr) break;
@@ -425,7 +425,7 @@ Command::FindResult Command::Find(const std::vector<std::string>& args) {
     c = next;
   }
   Error err;
-  if (!c->Args) err = legacyArgs(*c, c->stripFlags(rest));
+  if (!c->Args) err = legacyArgs(*c, c->wordsWithoutFlags(rest));
   return {c, std::move(rest), err};
 }
 
@@ -502,7 +502,7 @@ Error Command::execute(const std::vector<std::string>& args) {
   if (!Deprecated.empty())
     Printf("Command %q is deprecated, %s\n", Name(), Deprecated);
 
-  InitDefaultHelpFlag();
+  InitDefaultFlagForHelp();
   InitDefaultVersionFlag();
 
   if (Error err = ParseFlags(args)) return FlagErrorFunc()(*this, err);

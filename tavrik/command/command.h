@@ -222,7 +222,7 @@ class Command {
   // The persistent flags defined on this command, created on first use.
   flags::FlagSet& PersistentFlags();
   [[nodiscard]] Error ParseFlags(const std::vector<std::string>& args);
-  void InitDefaultHelpFlag();
+  void InitDefaultFlagForHelp();
   void InitDefaultVersionFlag();
 
   // Own and persistent flags that no ancestor defines as persistent.
@@ -355,7 +355,8 @@ class Command {
 
   // The command words of `args`: words that are neither flags nor values
   // of flags.
-  std::vector<std::string> stripFlags(const std::vector<std::string>& args);
+  std::vector<std::string> wordsWithoutFlags(
+      const std::vector<std::string>& args);
   Command* findNext(std::string_view next);
   bool hasNameOrAliasPrefix(std::string_view prefix);
   [[nodiscard]] Error execute(const std::vector<std::string>& args);

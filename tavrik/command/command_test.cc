@@ -322,7 +322,7 @@ TEST_F(DispatchTest, SubcommandWithChildrenAcceptsUnknownWords) {
   EXPECT_THAT(childArgs, ElementsAre("nosuch"));
 }
 
-TEST_F(DispatchTest, NonRunnableCommandAndHelpFlagsShowHelpWithoutError) {
+TEST_F(DispatchTest, NonRunnableCommandAndFlagsForHelpShowHelpWithoutError) {
   Command group, leaf;
   group.Use = "group";
   group.Short = "A group";
@@ -584,7 +584,7 @@ TEST_F(DispatchTest, FlagMessagesOfASuccessfulParseArePrinted) {
             "deprecated, use --new\n");
 }
 
-TEST_F(DispatchTest, NonBoolHelpFlagIsReported) {
+TEST_F(DispatchTest, NonBoolFlagForHelpIsReported) {
   child.Flags().String("help", "", "");
   Outcome o = Dispatch(root, {"child"});
   EXPECT_EQ(o.error.Message(),

@@ -76,7 +76,7 @@ void HelpAction(Command& c, const std::vector<std::string>& args) {
     (void)root->Usage();
     return;
   }
-  cmd->InitDefaultHelpFlag();
+  cmd->InitDefaultFlagForHelp();
   (void)cmd->Help();
 }
 

@@ -198,7 +198,7 @@ TEST(ParseTest, StateAccumulatesAcrossParses) {
   EXPECT_EQ(f.set.Args(), Args{});
 }
 
-TEST(ParseTest, HelpWithoutAHelpFlag) {
+TEST(ParseTest, HelpWithoutAFlagForHelp) {
   for (const Args& args :
        {Args{"--help"}, Args{"-h"}, Args{"-vh", "x"}, Args{"a", "--help=1"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
@@ -217,7 +217,7 @@ TEST(ParseTest, HelpWithoutAHelpFlag) {
   EXPECT_EQ(f.out.str(), "Usage of test:\n" + f.set.FlagUsages());
 }
 
-TEST(ParseTest, DefinedHelpFlagsParseLikeOthers) {
+TEST(ParseTest, DefinedFlagsForHelpParseLikeOthers) {
   Fixture f;
   bool* help = f.set.Bool("help", false, "help");
   int calls = 0;

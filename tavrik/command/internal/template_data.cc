@@ -142,9 +142,9 @@ const std::map<std::string_view, Getter>& CommandMembers() {
       {"Execute", [](Command& c) { return ErrorOrNothing(c.Execute()); }},
       {"ExecuteC", [](Command& c) { return CommandOrNothing(c.ExecuteC().command); }},
       {"ArgsLenAtDash", [](Command& c) { return AnyValue::Int(c.ArgsLenAtDash()); }},
-      {"InitDefaultHelpFlag",
+      {"InitDefaultFlagForHelp",
        [](Command& c) {
-         c.InitDefaultHelpFlag();
+         c.InitDefaultFlagForHelp();
          return AnyValue();
        }},
       {"InitDefaultVersionFlag",
