@@ -68,6 +68,27 @@ std::string FlagBindingsLiteral(
   return out;
 }
 
+// True when every byte of `s` is below 0x80.
+bool IsAscii(std::string_view s) {
+  constexpr std::uint64_t kHigh = ~std::uint64_t{0} / 255 * 0x80;
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    any |= w;
+  }
+  for (; i < s.size(); ++i) any |= static_cast<unsigned char>(s[i]);
+  return (any & kHigh) == 0;
+}
+
+unsigned char UpperByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return static_cast<unsigned>(b - 'a') < 26u
+             ? static_cast<unsigned char>(b - ('a' - 'A'))
+             : b;
+}
+
 // Writes `s` upper-cased to `out`, eight bytes at a time; false (with `out`
 // partly written) when `s` is not ASCII.
 bool UpperAscii(std::string_view s, char* out) {
@@ -177,6 +198,13 @@ class EnvironmentIndex {
   // objects are being destroyed (a lookup from a destructor at exit).
   static const EnvironmentIndex* ForThisThread();
 
+  // False when no variable is set whose name has this length and these
+  // first and last bytes; Lookup of such a name gives "" then.
+  bool MayHold(std::size_t size, unsigned char front,
+               unsigned char back) const {
+    return filter_.test(FilterBit(size, front, back));
+  }
+
   // The value of the variable, "" when it is not set.
   std::string_view Lookup(std::string_view name) const {
     if (name.empty() || !filter_.test(FilterBit(name))) return {};
@@ -195,10 +223,13 @@ class EnvironmentIndex {
   static constexpr std::size_t kFilterBits = 1024;
 
   // A cheap pre-test: most names looked up are not set.
+  static std::size_t FilterBit(std::size_t size, unsigned char front,
+                               unsigned char back) {
+    return (size * 131 + front * 31 + back) % kFilterBits;
+  }
   static std::size_t FilterBit(std::string_view name) {
-    return (name.size() * 131 + static_cast<unsigned char>(name.front()) * 31 +
-            static_cast<unsigned char>(name.back())) %
-           kFilterBits;
+    return FilterBit(name.size(), static_cast<unsigned char>(name.front()),
+                     static_cast<unsigned char>(name.back()));
   }
 
   void Refresh() {
@@ -439,6 +470,26 @@ void Pellan::autoEnvValues(const KeyPath& path,
     ReadEnvironment(views, values);
     return;
   }
+  const EnvironmentIndex* index = EnvironmentIndex::ForThisThread();
+  const std::string_view key = path.key();
+  if (index != nullptr && IsAscii(key) && IsAscii(envPrefix_)) {
+    // Upper-casing ASCII keeps every length, so each name's length and first
+    // and last bytes are known without building it: when the index rules
+    // every name out, none is built.
+    const std::size_t base = envPrefix_.empty() ? 0 : envPrefix_.size() + 1;
+    bool any = false;
+    for (std::size_t i = 0; i < n && !any; ++i) {
+      const std::size_t len = i == 0 ? key.size() : path.Prefix(i).size();
+      if (base + len == 0) continue;  // "" is never set
+      any = index->MayHold(base + len,
+                           UpperByte(base > 0 ? envPrefix_[0] : key[0]),
+                           UpperByte(len > 0 ? key[len - 1] : '_'));
+    }
+    if (!any) {
+      for (std::string_view& value : values) value = {};
+      return;
+    }
+  }
   // Upper-casing maps each character on its own, so the names of the parent
   // paths are prefixes of the key's name, each ending before a delimiter;
   // for an ASCII key they end where the parent paths do.
@@ -450,7 +501,6 @@ void Pellan::autoEnvValues(const KeyPath& path,
   const std::size_t start = full.size();
   const bool ascii = full.append_upper(path.key());
   const std::string_view name = full.view();
-  const EnvironmentIndex* index = EnvironmentIndex::ForThisThread();
   values[0] = ReadVariable(index, name);
   if (ascii) {
     for (std::size_t i = 1; i < n; ++i) {
