@@ -1,7 +1,8 @@
 #include "tavrik/command/internal/template_data.h"
 
+#include <algorithm>
+#include <array>
 #include <functional>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,44 @@ namespace tavrik::command_internal {
 namespace {
 
 using convert::AnyValue;
+
+// A member of a template-visible record: its name and its getter.
+template <typename Getter>
+struct NamedGetter {
+  std::string_view name;
+  Getter get;
+};
+
+// The table sorted by name, at compile time, so that a lookup is a binary
+// search and nothing is built at run time.
+template <typename Getter, std::size_t N>
+constexpr std::array<NamedGetter<Getter>, N> SortedByName(
+    std::array<NamedGetter<Getter>, N> members) {
+  std::sort(members.begin(), members.end(),
+            [](const NamedGetter<Getter>& a, const NamedGetter<Getter>& b) {
+              return a.name < b.name;
+            });
+  return members;
+}
+
+template <typename Getter, std::size_t N>
+constexpr bool NamesAreUnique(
+    const std::array<NamedGetter<Getter>, N>& members) {
+  for (std::size_t i = 1; i < N; ++i) {
+    if (members[i - 1].name == members[i].name) return false;
+  }
+  return true;
+}
+
+// The getter of `name` in a sorted table, or null.
+template <typename Getter, std::size_t N>
+Getter FindMember(const std::array<NamedGetter<Getter>, N>& members,
+                  std::string_view name) {
+  auto it = std::lower_bound(members.begin(), members.end(), name,
+                             [](const NamedGetter<Getter>& m,
+                                std::string_view n) { return m.name < n; });
+  return it != members.end() && it->name == name ? it->get : nullptr;
+}
 
 // Holds a flag set, owned or not, and shows its operations to templates.
 class FlagSetObject final : public convert::Object {
@@ -23,7 +62,8 @@ class FlagSetObject final : public convert::Object {
 
   std::optional<AnyValue> Member(std::string_view name) const override {
     using Getter = AnyValue (*)(flags::FlagSet&);
-    static const std::map<std::string_view, Getter> kMembers = {
+    static constexpr auto kMembers = SortedByName(std::to_array<
+                                                  NamedGetter<Getter>>({
         {"FlagUsages",
          [](flags::FlagSet& s) { return AnyValue(s.FlagUsages()); }},
         {"HasFlags", [](flags::FlagSet& s) { return AnyValue(s.HasFlags()); }},
@@ -33,17 +73,16 @@ class FlagSetObject final : public convert::Object {
         {"Parsed", [](flags::FlagSet& s) { return AnyValue(s.Parsed()); }},
         {"NFlag", [](flags::FlagSet& s) { return AnyValue::Int(s.NFlag()); }},
         {"NArg", [](flags::FlagSet& s) { return AnyValue::Int(s.NArg()); }},
-        {"Args",
-         [](flags::FlagSet& s) {
-           return AnyValue(convert::StringList(s.Args()));
-         }},
+        {"Args", [](flags::FlagSet&
+                        s) { return AnyValue(convert::StringList(s.Args())); }},
         {"ArgsLenAtDash",
          [](flags::FlagSet& s) { return AnyValue::Int(s.ArgsLenAtDash()); }},
         {"SortFlags", [](flags::FlagSet& s) { return AnyValue(s.SortFlags); }},
-    };
-    auto it = kMembers.find(name);
-    if (it == kMembers.end()) return std::nullopt;
-    return it->second(*set_);
+    }));
+    static_assert(NamesAreUnique(kMembers));
+    Getter get = FindMember(kMembers, name);
+    if (get == nullptr) return std::nullopt;
+    return get(*set_);
   }
 
  private:
@@ -68,8 +107,7 @@ AnyValue CommandOrNothing(Command* cmd) {
 
 using Getter = AnyValue (*)(Command&);
 
-const std::map<std::string_view, Getter>& CommandMembers() {
-  static const auto* members = new std::map<std::string_view, Getter>{
+constexpr auto kCommandMembers = SortedByName(std::to_array<NamedGetter<Getter>>({
       // Fields.
       {"Use", [](Command& c) { return Text(c.Use); }},
       {"Aliases", [](Command& c) { return Texts(c.Aliases); }},
@@ -199,17 +237,15 @@ const std::map<std::string_view, Getter>& CommandMembers() {
          c.InitDefaultHelpCmd();
          return AnyValue();
        }},
-  };
-  return *members;
-}
+}));
+static_assert(NamesAreUnique(kCommandMembers));
 
 }  // namespace
 
 std::optional<AnyValue> CommandObject::Member(std::string_view name) const {
-  const auto& members = CommandMembers();
-  auto it = members.find(name);
-  if (it == members.end()) return std::nullopt;
-  return it->second(*cmd_);
+  Getter get = FindMember(kCommandMembers, name);
+  if (get == nullptr) return std::nullopt;
+  return get(*cmd_);
 }
 
 AnyValue FlagSetData(flags::FlagSet& set) {
