@@ -3,7 +3,11 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "tavrik/base/quote.h"
 #include "tavrik/base/unicode.h"
@@ -22,6 +26,10 @@ constexpr std::size_t kMaxExpandedSize = std::size_t{16} << 20;
 // All expanded values of one document together.
 constexpr std::size_t kMaxExpandedTotal = std::size_t{64} << 20;
 
+std::size_t KeyHash(std::string_view key) {
+  return std::hash<std::string_view>{}(key);
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
@@ -30,6 +38,50 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// The characters that end a plain run of a value (kValueStop) or of a key
+// (both bits).
+constexpr unsigned char kValueStop = 1;
+constexpr unsigned char kKeyStop = 2;
+constexpr std::array<unsigned char, 256> kStops = [] {
+  std::array<unsigned char, 256> t{};
+  for (unsigned char c : {'\\', '\n', '\r'}) t[c] = kValueStop | kKeyStop;
+  for (unsigned char c : {'=', ':', ' ', '\t', '\f'}) t[c] = kKeyStop;
+  return t;
+}();
+
+// `word` with each byte equal to `c` turned into 0x80 and every other byte
+// into 0 (exactly: no byte next to a match is flagged).
+std::uint64_t Matches(std::uint64_t word, char c) {
+  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL;
+  std::uint64_t x =
+      word ^ (0x0101010101010101ULL * static_cast<unsigned char>(c));
+  return ~(((x & kLow) + kLow) | x | kLow);
+}
+
+// The end of the plain run of a value that starts at `pos`: the first
+// backslash or line end, or the end of the text.
+std::size_t ValueRunEnd(std::string_view text, std::size_t pos) {
+  const char* data = text.data();
+  while (pos + 8 <= text.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, data + pos, 8);
+    std::uint64_t hits =
+        Matches(word, '\\') | Matches(word, '\n') | Matches(word, '\r');
+    if (hits != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return pos + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+      } else {
+        return pos + static_cast<std::size_t>(std::countl_zero(hits)) / 8;
+      }
+    }
+    pos += 8;
+  }
+  while (pos < text.size() &&
+         (kStops[static_cast<unsigned char>(text[pos])] & kValueStop) == 0)
+    ++pos;
+  return pos;
 }
 
 // Reads logical lines: keys and values with escapes and continuations.
@@ -68,24 +120,48 @@ class Scanner {
   }
 
   // Reads a key (stopping before an unescaped separator) or a value (to the
-  // end of the logical line).
-  Error Read(bool key, std::string& out) {
-    out.clear();
+  // end of the logical line) into `out`: a view of the text when it holds no
+  // escape, else of `buffer`, which receives the unescaped text.
+  Error Read(bool key, std::string& buffer, std::string_view& out) {
+    const std::size_t start = pos_;
+    pos_ = RunEnd(key, pos_);
+    if (AtEnd() || text_[pos_] != '\\') {
+      out = text_.substr(start, pos_ - start);
+      return {};
+    }
+    buffer.assign(text_.substr(start, pos_ - start));
+    Error err = ReadEscaped(key, buffer);
+    out = buffer;
+    return err;
+  }
+
+  // After a key: blanks, at most one "=" or ":", blanks.
+  void Separator() {
+    SkipBlanks();
+    if (!AtEnd() && (text_[pos_] == '=' || text_[pos_] == ':')) ++pos_;
+    SkipBlanks();
+  }
+
+ private:
+  // The end of the run of characters without escape, separator (for a key)
+  // or line end from `pos`.
+  std::size_t RunEnd(bool key, std::size_t pos) const {
+    if (!key) return ValueRunEnd(text_, pos);
+    while (pos < text_.size() &&
+           kStops[static_cast<unsigned char>(text_[pos])] == 0)
+      ++pos;
+    return pos;
+  }
+
+  // Appends the rest of a key or value to `out`, from an escape or the end of
+  // a plain run.
+  Error ReadEscaped(bool key, std::string& out) {
     while (!AtEnd()) {
       char c = text_[pos_];
       if (IsLineEnd(c)) return {};
       if (key && (c == '=' || c == ':' || IsBlank(c))) return {};
       if (c != '\\') {
-        // The run of plain characters up to the next escape, separator or line
-        // end.
-        std::size_t end = pos_ + 1;
-        while (end < text_.size()) {
-          char d = text_[end];
-          if (d == '\\' || IsLineEnd(d) ||
-              (key && (d == '=' || d == ':' || IsBlank(d))))
-            break;
-          ++end;
-        }
+        std::size_t end = RunEnd(key, pos_);
         out.append(text_.substr(pos_, end - pos_));
         pos_ = end;
         continue;
@@ -139,14 +215,6 @@ class Scanner {
     return {};
   }
 
-  // After a key: blanks, at most one "=" or ":", blanks.
-  void Separator() {
-    SkipBlanks();
-    if (!AtEnd() && (text_[pos_] == '=' || text_[pos_] == ':')) ++pos_;
-    SkipBlanks();
-  }
-
- private:
   Error Unicode(char32_t& rune) {
     rune = 0;
     for (int i = 0; i < 4; ++i) {
@@ -242,7 +310,7 @@ class PropertiesCodecImpl final : public Codec {
   Error Decode(std::string_view bytes, StringMap& into) const override {
     Properties doc;
     if (Error err = doc.Load(bytes)) return err;
-    PropertiesToSettings(doc, into);
+    PropertiesToSettings(std::move(doc), into);
     return {};
   }
   Result<std::string> Encode(const StringMap& settings) const override {
@@ -259,30 +327,77 @@ class PropertiesCodecImpl final : public Codec {
 Properties::Properties(std::string prefix, std::string postfix)
     : prefix_(std::move(prefix)), postfix_(std::move(postfix)) {}
 
-void Properties::Put(std::string key, std::string value,
-                     std::vector<std::string> comments, int line) {
-  auto [it, inserted] = entries_.try_emplace(std::move(key));
-  if (inserted) {
-    keys_.push_back(it->first);
-    it->second = Entry{std::move(value), std::move(comments), line};
+std::size_t Properties::Slot(std::string_view key, std::size_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::size_t held = slots_[i];
+    if (held == 0) return i;
+    if (entries_[held - 1].hash == hash && keys_[held - 1] == key) return i;
+  }
+}
+
+std::size_t Properties::Find(std::string_view key) const {
+  if (slots_.empty()) return kAbsent;
+  const std::size_t held = slots_[Slot(key, KeyHash(key))];
+  return held == 0 ? kAbsent : held - 1;
+}
+
+void Properties::Reserve(std::size_t more) {
+  const std::size_t want = keys_.size() + more;
+  if (2 * want <= slots_.size()) return;
+  std::size_t size = 16;
+  while (size < 2 * want) size *= 2;
+  slots_.assign(size, 0);
+  const std::size_t mask = size - 1;
+  for (std::size_t k = 0; k < entries_.size(); ++k) {
+    std::size_t i = entries_[k].hash & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = k + 1;
+  }
+}
+
+void Properties::Put(std::string_view key, std::string_view value,
+                     std::vector<std::string>&& comments, int line) {
+  Reserve(1);
+  const std::size_t hash = KeyHash(key);
+  const std::size_t slot = Slot(key, hash);
+  if (slots_[slot] == 0) {
+    slots_[slot] = keys_.size() + 1;
+    keys_.emplace_back(key);
+    entries_.push_back(
+        Entry{std::string(value), std::move(comments), line, hash});
     return;
   }
-  it->second.value = std::move(value);
-  if (!comments.empty()) it->second.comments = std::move(comments);
-  it->second.line = line;
+  Entry& e = entries_[slots_[slot] - 1];
+  e.value.assign(value);
+  if (!comments.empty()) e.comments = std::move(comments);
+  e.line = line;
 }
 
 Error Properties::Load(std::string_view text) {
-  Properties saved = *this;
-  const std::size_t lines =
-      static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  entries_.reserve(entries_.size() + lines / 2 + 1);
-  // A document that was empty and gets no reference needs no checking.
+  // A document that was empty is restored by clearing it.
   const bool was_empty = keys_.empty();
+  std::optional<Properties> saved;
+  if (!was_empty) saved = *this;
+  auto restore = [&] {
+    if (saved) {
+      *this = std::move(*saved);
+    } else {
+      keys_.clear();
+      entries_.clear();
+      slots_.clear();
+    }
+  };
+  // Every other line a key, as a guess that wastes little either way.
+  Reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) /
+              2 +
+          1);
+  // A document that was empty and gets no reference needs no checking.
   bool any_reference = false;
   Scanner scanner(text);
   std::vector<std::string> comments;
-  std::string key, value;
+  std::string key_buffer, value_buffer;
+  std::string_view key, value;
   while (!scanner.AtEnd()) {
     scanner.SkipBlanks();
     if (scanner.AtEnd()) break;
@@ -296,13 +411,13 @@ Error Properties::Load(std::string_view text) {
       continue;
     }
     int line = scanner.line();
-    Error err = scanner.Read(true, key);
+    Error err = scanner.Read(true, key_buffer, key);
     if (!err) {
       scanner.Separator();
-      err = scanner.Read(false, value);
+      err = scanner.Read(false, value_buffer, value);
     }
     if (err) {
-      *this = std::move(saved);
+      restore();
       return err;
     }
     scanner.SkipLineEnd();
@@ -313,7 +428,7 @@ Error Properties::Load(std::string_view text) {
   if (was_empty && !any_reference) return {};
   int bad_line = 0;
   if (Error err = CheckAll(&bad_line)) {
-    *this = std::move(saved);
+    restore();
     return ParseError("properties", bad_line, 1, err.Message());
   }
   return {};
@@ -321,14 +436,14 @@ Error Properties::Load(std::string_view text) {
 
 Error Properties::CheckAll(int* bad_line) const {
   Memo memo;
-  std::vector<std::string> stack;
+  std::vector<std::string_view> stack;
   std::string out;
-  for (const std::string& key : keys_) {
-    const Entry& e = entries_.at(key);
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    const Entry& e = entries_[k];
     // A value without references is its own expansion.
     if (!HasReference(e.value)) continue;
-    if (memo.values.count(key)) continue;
-    stack.assign(1, key);
+    if (memo.values.count(k)) continue;
+    stack.assign(1, keys_[k]);
     out.clear();
     if (Error err = ExpandInto(e.value, stack, &memo, out)) {
       *bad_line = e.line;
@@ -339,13 +454,13 @@ Error Properties::CheckAll(int* bad_line) const {
       *bad_line = e.line;
       return Errorf("expanded values exceed {} bytes", kMaxExpandedTotal);
     }
-    memo.values.emplace(key, std::move(out));
+    memo.values.emplace(k, std::move(out));
   }
   return {};
 }
 
 Error Properties::ExpandInto(std::string_view text,
-                             std::vector<std::string>& stack, Memo* memo,
+                             std::vector<std::string_view>& stack, Memo* memo,
                              std::string& out) const {
   std::size_t i = 0;
   while (i < text.size()) {
@@ -362,27 +477,32 @@ Error Properties::ExpandInto(std::string_view text,
       return Errorf("malformed expression in {}: no {} after {}", Quote(text),
                     Quote(postfix_), Quote(prefix_));
     }
-    std::string name(text.substr(name_start, end - name_start));
-    if (name.empty() || name.find(prefix_) != std::string::npos) {
+    std::string_view name = text.substr(name_start, end - name_start);
+    if (name.empty() || name.find(prefix_) != std::string_view::npos) {
       return Errorf("malformed expression in {}", Quote(text));
     }
     if (std::find(stack.begin(), stack.end(), name) != stack.end()) {
       return Errorf("circular reference to {}", Quote(name));
     }
-    auto it = entries_.find(name);
-    if (it == entries_.end()) {
-      const char* env = std::getenv(name.c_str());
+    const std::size_t k = Find(name);
+    const std::string* known = nullptr;
+    if (k != kAbsent && memo != nullptr) {
+      auto m = memo->values.find(k);
+      if (m != memo->values.end()) known = &m->second;
+    }
+    if (k == kAbsent) {
+      const char* env = std::getenv(std::string(name).c_str());
       if (env != nullptr) out.append(env);
-    } else if (memo != nullptr && memo->values.count(name)) {
-      out.append(memo->values.at(name));
+    } else if (known != nullptr) {
+      out.append(*known);
     } else {
       if (stack.size() >= kMaxReferenceDepth) {
         return Errorf("references nested deeper than {} levels",
                       kMaxReferenceDepth);
       }
-      stack.push_back(name);
+      stack.push_back(keys_[k]);
       std::string inner;
-      Error err = ExpandInto(it->second.value, stack, memo, inner);
+      Error err = ExpandInto(entries_[k].value, stack, memo, inner);
       stack.pop_back();
       if (err) return err;
       out.append(inner);
@@ -391,7 +511,7 @@ Error Properties::ExpandInto(std::string_view text,
         if (memo->bytes > kMaxExpandedTotal) {
           return Errorf("expanded values exceed {} bytes", kMaxExpandedTotal);
         }
-        memo->values.emplace(name, std::move(inner));
+        memo->values.emplace(k, std::move(inner));
       }
     }
     if (out.size() > kMaxExpandedSize) {
@@ -403,31 +523,32 @@ Error Properties::ExpandInto(std::string_view text,
 }
 
 std::optional<std::string> Properties::Get(std::string_view key) const {
-  auto it = entries_.find(key);
-  if (it == entries_.end()) return std::nullopt;
-  if (!HasReference(it->second.value)) return it->second.value;
-  std::vector<std::string> stack{std::string(key)};
+  const std::size_t k = Find(key);
+  if (k == kAbsent) return std::nullopt;
+  const std::string& value = entries_[k].value;
+  if (!HasReference(value)) return value;
+  std::vector<std::string_view> stack{keys_[k]};
   std::string out;
   Memo memo;
-  if (ExpandInto(it->second.value, stack, &memo, out)) return it->second.value;
+  if (ExpandInto(value, stack, &memo, out)) return value;
   return out;
 }
 
 std::optional<std::string> Properties::GetRaw(std::string_view key) const {
-  auto it = entries_.find(key);
-  if (it == entries_.end()) return std::nullopt;
-  return it->second.value;
+  const std::size_t k = Find(key);
+  if (k == kAbsent) return std::nullopt;
+  return entries_[k].value;
 }
 
 const std::vector<std::string>& Properties::Comments(
     std::string_view key) const {
   static const std::vector<std::string> kNone;
-  auto it = entries_.find(key);
-  return it == entries_.end() ? kNone : it->second.comments;
+  const std::size_t k = Find(key);
+  return k == kAbsent ? kNone : entries_[k].comments;
 }
 
 Result<std::string> Properties::Expand(std::string_view text) const {
-  std::vector<std::string> stack;
+  std::vector<std::string_view> stack;
   std::string out;
   Memo memo;
   if (Error err = ExpandInto(text, stack, &memo, out)) return err;
@@ -436,30 +557,20 @@ Result<std::string> Properties::Expand(std::string_view text) const {
 
 Error Properties::Set(std::string_view key, std::string_view value) {
   if (key.empty()) return {};
-  std::string k(key);
-  auto it = entries_.find(k);
-  std::optional<std::string> previous;
-  if (it != entries_.end()) previous = it->second.value;
-  Put(k, std::string(value), {}, 0);
-  std::vector<std::string> stack{k};
+  // Every reference back to `key` is circular, so the check needs neither
+  // the old nor the new value of `key` in the document.
+  std::vector<std::string_view> stack{key};
   std::string out;
   Memo memo;
-  if (Error err = ExpandInto(value, stack, &memo, out)) {
-    if (previous) {
-      entries_.at(k).value = std::move(*previous);
-    } else {
-      entries_.erase(k);
-      keys_.pop_back();
-    }
-    return err;
-  }
+  if (Error err = ExpandInto(value, stack, &memo, out)) return err;
+  Put(key, value, {}, 0);
   return {};
 }
 
 std::string Properties::Write(std::string_view comment_prefix) const {
   std::string out;
-  for (const std::string& key : keys_) {
-    const Entry& e = entries_.at(key);
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    const Entry& e = entries_[k];
     bool has_comment =
         std::any_of(e.comments.begin(), e.comments.end(),
                     [](const std::string& c) { return !c.empty(); });
@@ -471,7 +582,7 @@ std::string Properties::Write(std::string_view comment_prefix) const {
         out += '\n';
       }
     }
-    AppendEscaped(out, key, true);
+    AppendEscaped(out, keys_[k], true);
     out += " = ";
     AppendEscaped(out, e.value, false);
     out += '\n';
@@ -479,30 +590,82 @@ std::string Properties::Write(std::string_view comment_prefix) const {
   return out;
 }
 
-void PropertiesToSettings(const Properties& document, StringMap& into) {
-  for (const std::string& key : document.Keys()) {
+namespace {
+
+// Stores value_of(k) under each key keys[k], in order. Keys usually come
+// sorted or grouped, so the maps named by the previous key's segments are
+// kept and reused while the segments agree.
+template <typename ValueOf>
+void StoreSettings(const std::vector<std::string>& keys, StringMap& into,
+                   ValueOf value_of) {
+  struct Level {
+    std::string_view segment;
+    StringMap::Storage* map;  // the map the segment names
+  };
+  std::vector<Level> path;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
     // The map that receives the last segment; intermediate maps are made
     // (replacing any other value) as the key's segments require.
     StringMap::Storage* map = &into.storage();
-    std::string_view rest = key;
+    std::string_view rest = keys[k];
+    std::size_t depth = 0;
+    bool reuse = true;
     for (std::size_t dot = rest.find('.'); dot != std::string_view::npos;
-         dot = rest.find('.')) {
+         dot = rest.find('.'), ++depth) {
       std::string_view segment = rest.substr(0, dot);
-      auto it = map->find(segment);
-      if (it == map->end()) {
-        it = map->emplace(std::string(segment), AnyValue(StringMap())).first;
+      rest.remove_prefix(dot + 1);
+      if (reuse && depth < path.size() && path[depth].segment == segment) {
+        map = path[depth].map;
+        continue;
+      }
+      reuse = false;
+      auto it = map->lower_bound(segment);
+      if (it == map->end() || it->first != segment) {
+        it = map->emplace_hint(it, std::string(segment), AnyValue(StringMap()));
       } else if (it->second.kind() != Kind::kStringMap) {
         it->second = AnyValue(StringMap());
       }
       map = &it->second.as_string_map().storage();
-      rest.remove_prefix(dot + 1);
+      path.resize(depth);
+      path.push_back(Level{segment, map});
     }
+    // Only this key's maps stay: the value stored below may replace a map
+    // that a longer previous key went through.
+    path.resize(depth);
     bool lower = std::none_of(rest.begin(), rest.end(), [](char c) {
       return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
     });
     std::string last = lower ? std::string(rest) : unicode::ToLower(rest);
-    (*map)[std::move(last)] = AnyValue::String(*document.Get(key));
+    map->insert_or_assign(map->end(), std::move(last),
+                          AnyValue::String(value_of(k)));
   }
+}
+
+}  // namespace
+
+void PropertiesToSettings(const Properties& document, StringMap& into) {
+  StoreSettings(document.keys_, into, [&](std::size_t k) {
+    const std::string& value = document.entries_[k].value;
+    if (!document.HasReference(value)) return value;
+    return *document.Get(document.keys_[k]);
+  });
+}
+
+void PropertiesToSettings(Properties&& document, StringMap& into) {
+  // Expanding a value reads the others as written: expand them all first.
+  std::vector<std::pair<std::size_t, std::string>> expanded;
+  for (std::size_t k = 0; k < document.keys_.size(); ++k) {
+    if (document.HasReference(document.entries_[k].value))
+      expanded.emplace_back(k, *document.Get(document.keys_[k]));
+  }
+  for (auto& [k, value] : expanded)
+    document.entries_[k].value = std::move(value);
+  StoreSettings(document.keys_, into, [&](std::size_t k) {
+    return std::move(document.entries_[k].value);
+  });
+  document.keys_.clear();
+  document.entries_.clear();
+  document.slots_.clear();
 }
 
 const Codec& PropertiesCodec() {

@@ -65,44 +65,57 @@ class Properties {
   [[nodiscard]] Result<std::string> Expand(std::string_view text) const;
 
  private:
+  friend void PropertiesToSettings(const Properties& document,
+                                   convert::StringMap& into);
+  friend void PropertiesToSettings(Properties&& document,
+                                   convert::StringMap& into);
+
+  static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
+
+  // The value of keys_[i] is entries_[i].
   struct Entry {
     std::string value;
     std::vector<std::string> comments;
     int line = 0;
+    std::size_t hash = 0;  // of the key
   };
-  // Expanded values already computed, and their total size.
+  // Expanded values already computed (by key position), and their total size.
   struct Memo {
-    std::unordered_map<std::string, std::string> values;
+    std::unordered_map<std::size_t, std::string> values;
     std::size_t bytes = 0;
   };
 
   [[nodiscard]] Error ExpandInto(std::string_view text,
-                                 std::vector<std::string>& stack, Memo* memo,
-                                 std::string& out) const;
+                                 std::vector<std::string_view>& stack,
+                                 Memo* memo, std::string& out) const;
   [[nodiscard]] Error CheckAll(int* bad_line) const;
   bool HasReference(std::string_view value) const {
     return !prefix_.empty() && value.find(prefix_) != std::string_view::npos;
   }
-  void Put(std::string key, std::string value,
-           std::vector<std::string> comments, int line);
+  // The position of `key` in keys_, or kAbsent.
+  std::size_t Find(std::string_view key) const;
+  // The slot of slots_ that holds `key` or, when it is absent, where it goes.
+  std::size_t Slot(std::string_view key, std::size_t hash) const;
+  // Room for `more` further keys without rehashing.
+  void Reserve(std::size_t more);
+  void Put(std::string_view key, std::string_view value,
+           std::vector<std::string>&& comments, int line);
 
   std::string prefix_;
   std::string postfix_;
   std::vector<std::string> keys_;
-  // Looks texts up without copying them into strings.
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const {
-      return std::hash<std::string_view>{}(s);
-    }
-  };
-  std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> entries_;
+  std::vector<Entry> entries_;
+  // Open addressing over the keys: each slot holds a key's position + 1, or 0
+  // when free; the size is a power of two, at most half of the slots in use.
+  std::vector<std::size_t> slots_;
 };
 
 // Stores each key's expanded value into `into`, in document order: the key is
 // split at ".", intermediate StringMaps are made (replacing any other value)
 // and the last segment is lower-cased.
 void PropertiesToSettings(const Properties& document, convert::StringMap& into);
+// The same, moving the values out of `document`, which is left empty.
+void PropertiesToSettings(Properties&& document, convert::StringMap& into);
 
 // The "properties" codec: Decode loads a document and applies
 // PropertiesToSettings; Encode writes every leaf of the settings, in key

@@ -206,12 +206,21 @@ TEST(PropertiesCodecTest, DecodeNestsDottedKeys) {
       {"a = 1\na.b = 2\n", R"({a:{b:"2"}})"},
       {"a.b = 2\na.C = 3\nx.y.Z = ${a.b}\n",
        R"({a:{b:"2" c:"3"} x:{y:{z:"2"}}})"},
+      // A value replaces the map a previous key made, and the next key
+      // makes a new one in its place.
+      {"a.b.c = 1\na.b = 2\na.b.d = 3\na.B.e = 4\n",
+       R"({a:{B:{e:"4"} b:{d:"3"}}})"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.input);
     StringMap into;
     ASSERT_FALSE(PropertiesCodec().Decode(c.input, into));
     EXPECT_EQ(Dump(into), c.want);
+    Properties doc;
+    ASSERT_FALSE(doc.Load(c.input));
+    StringMap from_document;
+    PropertiesToSettings(doc, from_document);
+    EXPECT_EQ(Dump(from_document), c.want);
   }
   StringMap into;
   Error err = PropertiesCodec().Decode("k = \\u00\n", into);
