@@ -2,6 +2,7 @@
 // a JSON reader that builds the same tree.
 #include <fmt/core.h>
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -66,6 +67,13 @@ void LineColumn(std::string_view text, std::size_t offset, int& line,
   }
   column = static_cast<int>(offset - line_start) + 1;
 }
+
+// The characters that end a plain run inside a quoted string.
+constexpr std::array<bool, 256> kStringStop = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {'"', '\\', '\n', '$'}) t[c] = true;
+  return t;
+}();
 
 enum class Tok {
   kEof,
@@ -135,7 +143,7 @@ class Lexer {
     }
     const std::size_t start = pos_;
     if (Error err = Scan(t)) return err;
-    t.view = s_.substr(start, pos_ - start);
+    t.view = std::string_view(s_.data() + start, pos_ - start);
     t.end_line = line_;
     t.blank_before = last_end_line_ > 0 && t.line - last_end_line_ >= 2;
     last_end_line_ = t.end_line;
@@ -158,11 +166,16 @@ class Lexer {
 
   void SkipSpace() {
     std::size_t p = pos_;
-    while (p < s_.size() &&
-           (s_[p] == ' ' || s_[p] == '\t' || s_[p] == '\r' || s_[p] == '\n')) {
-      ++p;
+    for (; p < s_.size(); ++p) {
+      const char c = s_[p];
+      if (c == '\n') {
+        ++line_;
+        line_start_ = p + 1;
+      } else if (c != ' ' && c != '\t' && c != '\r') {
+        break;
+      }
     }
-    MoveTo(p);
+    pos_ = p;
   }
 
   Error Here(std::string reason) const {
@@ -211,7 +224,7 @@ class Lexer {
       pos_ = p;
       if (word == "true" || word == "false") {
         t.type = Tok::kBool;
-        t.raw = std::string(word);
+        if (keep_text_) t.raw = std::string(word);
         t.number = AnyValue(word == "true");
       } else {
         t.type = Tok::kIdent;
@@ -286,15 +299,16 @@ class Lexer {
       }
     }
     if (p < s_.size() && IsIdentChar(s_[p])) return Here("invalid number");
-    t.raw = std::string(s_.substr(start, p - start));
+    const std::string_view written(s_.data() + start, p - start);
+    if (keep_text_) t.raw = std::string(written);
     pos_ = p;
     if (is_float) {
       double value = 0;
-      auto [end, ec] =
-          std::from_chars(t.raw.data(), t.raw.data() + t.raw.size(), value);
-      if (ec != std::errc() || end != t.raw.data() + t.raw.size()) {
+      auto [end, ec] = std::from_chars(written.data(),
+                                       written.data() + written.size(), value);
+      if (ec != std::errc() || end != written.data() + written.size()) {
         return Fail(line_, static_cast<int>(start - line_start_) + 1,
-                    "float out of range: " + t.raw);
+                    "float out of range: " + std::string(written));
       }
       t.type = Tok::kFloat;
       t.number = AnyValue::Float64(value);
@@ -306,13 +320,13 @@ class Lexer {
     auto [end, ec] = std::from_chars(first, last, magnitude, base);
     if (end != last) {
       return Fail(line_, static_cast<int>(start - line_start_) + 1,
-                  "invalid octal number: " + t.raw);
+                  "invalid octal number: " + std::string(written));
     }
     constexpr std::uint64_t kMax = std::uint64_t{1} << 63;
     if (ec != std::errc() || magnitude > kMax ||
         (!negative && magnitude == kMax)) {
       return Fail(line_, static_cast<int>(start - line_start_) + 1,
-                  "integer out of range: " + t.raw);
+                  "integer out of range: " + std::string(written));
     }
     std::int64_t value = negative ? static_cast<std::int64_t>(0 - magnitude)
                                   : static_cast<std::int64_t>(magnitude);
@@ -331,6 +345,8 @@ class Lexer {
     std::size_t p = pos_ + 1;
     std::string& value = t.text;
     int depth = 0;
+    // Only "${...}" sections may hold line ends.
+    bool interpolated = false;
     while (true) {
       if (p >= s_.size()) return unterminated();
       char c = s_[p];
@@ -351,16 +367,16 @@ class Lexer {
       if (c == '\n') return unterminated();
       if (c == '$' && At(p + 1) == '{') {
         depth = 1;
+        interpolated = true;
         value += "${";
         p += 2;
         continue;
       }
       if (c != '\\') {
         std::size_t q = p + 1;
-        while (q < s_.size() && s_[q] != '"' && s_[q] != '\\' &&
-               s_[q] != '\n' && s_[q] != '$')
+        while (q < s_.size() && !kStringStop[static_cast<unsigned char>(s_[q])])
           ++q;
-        value.append(s_.substr(p, q - p));
+        value.append(s_.data() + p, q - p);
         p = q;
         continue;
       }
@@ -433,7 +449,11 @@ class Lexer {
     t.type = Tok::kString;
     // Line ends inside "${...}" are part of the value: kept as they are.
     if (keep_text_) t.raw = std::string(s_.substr(pos_, p + 1 - pos_));
-    MoveTo(p + 1);
+    if (interpolated) {
+      MoveTo(p + 1);
+    } else {
+      pos_ = p + 1;
+    }
     return {};
   }
 
@@ -710,6 +730,9 @@ class Decoder : TokenStream {
   Error Top(StringMap& map) { return Objects(map, true, 0); }
 
  private:
+  // The keys of the items being read, outermost first.
+  std::vector<std::string> keys_;
+
   Error Objects(StringMap& map, bool top, int depth) {
     // Keys whose value came from an object: later blocks with the same key
     // append to the list instead of replacing it.
@@ -729,28 +752,38 @@ class Decoder : TokenStream {
 
   Error Item(StringMap& map, std::unordered_set<std::string_view>& from_objects,
              int depth) {
-    std::vector<std::string> keys;
+    // This item's keys are keys_[base] on; nested items push theirs above
+    // and take them off again before returning.
+    const std::size_t base = keys_.size();
     std::string_view last_key;
     while (Peek().type == Tok::kIdent || Peek().type == Tok::kString) {
       Token& k = Take();
       last_key = k.view;
-      keys.push_back(std::move(k.text));
+      keys_.push_back(std::move(k.text));
     }
+    Error err = ItemValue(map, from_objects, base, last_key, depth);
+    keys_.resize(base);
+    return err;
+  }
+
+  Error ItemValue(StringMap& map,
+                  std::unordered_set<std::string_view>& from_objects,
+                  std::size_t base, std::string_view last_key, int depth) {
+    const std::size_t count = keys_.size() - base;
     const Token& t = Peek();
-    if (keys.empty()) return At(t, "expected a key, found " + Describe(t));
-    if (depth + static_cast<int>(keys.size()) > kMaxDepth)
+    if (count == 0) return At(t, "expected a key, found " + Describe(t));
+    if (depth + static_cast<int>(count) > kMaxDepth)
       return Nesting(t.line, t.column);
     AnyValue value;
     bool is_object = false;
     if (t.type == Tok::kAssign) {
-      if (keys.size() > 1)
-        return At(t, "nested object expected: '{', found '='");
+      if (count > 1) return At(t, "nested object expected: '{', found '='");
       Take();
       SkipComments();
       if (Error err = Value(value, is_object, depth + 1)) return err;
     } else if (t.type == Tok::kLBrace) {
       StringMap object;
-      if (Error err = Object(object, depth + static_cast<int>(keys.size())))
+      if (Error err = Object(object, depth + static_cast<int>(count)))
         return err;
       value = ValueList{AnyValue(std::move(object))};
       is_object = true;
@@ -758,28 +791,38 @@ class Decoder : TokenStream {
       return At(t, fmt::format("key {} expects '{{' or '=', found {}", last_key,
                                Describe(t)));
     }
-    std::string& key = keys.front();
+    std::string& key = keys_[base];
+    auto& storage = map.storage();
+    // Keys often come in order: then the new one goes at the end.
+    auto it = !storage.empty() && storage.rbegin()->first < key
+                  ? storage.end()
+                  : storage.lower_bound(key);
+    const bool found = it != storage.end() && it->first == key;
     if (!is_object) {
-      auto [it, inserted] = map.storage().try_emplace(key, std::move(value));
-      if (!inserted) {
+      if (!found) {
+        storage.emplace_hint(it, std::move(key), std::move(value));
+      } else {
         it->second = std::move(value);
         from_objects.erase(key);
       }
       return {};
     }
     // Each label wraps the object in one more list holding one map.
-    for (std::size_t i = keys.size(); i-- > 1;) {
+    for (std::size_t i = keys_.size(); i-- > base + 1;) {
       value = ValueList{
-          AnyValue(StringMap{{std::move(keys[i]), std::move(value)}})};
+          AnyValue(StringMap{{std::move(keys_[i]), std::move(value)}})};
     }
-    AnyValue* existing = map.Find(key);
-    if (existing != nullptr && existing->kind() == convert::Kind::kList &&
+    if (found && it->second.kind() == convert::Kind::kList &&
         from_objects.count(key) != 0) {
-      for (const AnyValue& e : value.as_list()) existing->as_list().PushBack(e);
+      for (const AnyValue& e : value.as_list())
+        it->second.as_list().PushBack(e);
       return {};
     }
-    auto [it, inserted] =
-        map.storage().insert_or_assign(std::move(key), std::move(value));
+    if (found) {
+      it->second = std::move(value);
+    } else {
+      it = storage.emplace_hint(it, std::move(key), std::move(value));
+    }
     from_objects.insert(it->first);
     return {};
   }
