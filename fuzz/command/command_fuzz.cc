@@ -44,6 +44,9 @@ std::string Dashes(tavrik::flags::FlagSet&, std::string_view name) {
 struct Tree {
   Command root, serve, server, config, get, set, old, raw, secret;
   std::ostringstream out;
+  // Later occurrences of a list flag append, also across dispatches: the
+  // list is emptied before each one so that it cannot grow without bound.
+  std::vector<std::string> tags;
 
   Tree() {
     root.Use = "app";
@@ -66,7 +69,7 @@ struct Tree {
     serve.Args = [](Command&, const Args& args) { return MaxArgs(1, args); };
     serve.Flags().IntP("port", "p", 8080, "port");
     serve.Flags().IP("bind", {}, "address to bind");
-    serve.Flags().StringSlice("tag", {}, "tags");
+    serve.Flags().StringSliceVar(&tags, "tag", {}, "tags");
     serve.Flags().Duration("timeout", std::chrono::seconds(1), "timeout");
     serve.Flags().String("old_name", "", "renamed");
     serve.Flags().BoolP("force", "f", false, "force");
@@ -146,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   tree->root.TraverseChildren = (mode & 1) != 0;
   tavrik::Settings().EnablePrefixMatching = (mode & 2) != 0;
   tree->out.str("");
+  tree->tags.clear();
   tree->root.SetArgs(args);
   auto [cmd, err] = tree->root.ExecuteC();
   if (err) {
