@@ -732,6 +732,8 @@ class Decoder : TokenStream {
  private:
   // The keys of the items being read, outermost first.
   std::vector<std::string> keys_;
+  // The elements of the lists being read, outermost first.
+  std::vector<AnyValue> elements_;
 
   Error Objects(StringMap& map, bool top, int depth) {
     // Keys whose value came from an object: later blocks with the same key
@@ -859,7 +861,7 @@ class Decoder : TokenStream {
       case Tok::kNumber:
       case Tok::kFloat:
       case Tok::kBool:
-        out = Take().number;
+        out = std::move(Take().number);
         return {};
       case Tok::kString:
       case Tok::kHeredoc:
@@ -882,7 +884,20 @@ class Decoder : TokenStream {
     const int line = Peek().line, column = Peek().column;
     Take();
     if (depth > kMaxDepth) return Nesting(line, column);
-    ValueList list;
+    // The elements gather in elements_ from `base` on (nested lists above
+    // them), so that the list is made at its final size.
+    const std::size_t base = elements_.size();
+    Error err = Elements(line, column, depth);
+    if (!err) {
+      out = ValueList(
+          ValueList::Storage(std::make_move_iterator(elements_.begin() + base),
+                             std::make_move_iterator(elements_.end())));
+    }
+    elements_.erase(elements_.begin() + base, elements_.end());
+    return err;
+  }
+
+  Error Elements(int line, int column, int depth) {
     while (true) {
       SkipComments();
       if (Peek().type == Tok::kRBrack) break;
@@ -890,7 +905,7 @@ class Decoder : TokenStream {
         return At(line, column, "list not terminated: ']' expected");
       AnyValue element;
       if (Error err = Element(element, depth + 1)) return err;
-      list.PushBack(std::move(element));
+      elements_.push_back(std::move(element));
       SkipComments();
       if (Peek().type == Tok::kComma) {
         Take();
@@ -901,7 +916,6 @@ class Decoder : TokenStream {
                 "expected ',' or ']' in a list, found " + Describe(Peek()));
     }
     Take();
-    out = std::move(list);
     return {};
   }
 };
