@@ -312,11 +312,17 @@ void AppendWithName(std::string& out, std::string_view text,
 
 std::string ReplaceAll(std::string s, std::string_view from,
                        std::string_view to) {
+  if (from.empty()) return s;
+  std::string out;
+  std::size_t start = 0;
   for (std::size_t at = s.find(from); at != std::string::npos;
-       at = s.find(from, at + to.size())) {
-    s.replace(at, from.size(), to);
+       at = s.find(from, start)) {
+    out.append(s, start, at - start);
+    out.append(to);
+    start = at + from.size();
   }
-  return s;
+  out.append(s, start);
+  return out;
 }
 
 // `s` as "%q" writes it, with "$" and "`" escaped as well: the texts land

@@ -680,7 +680,11 @@ class Printer {
       address += hex;
     }
     if (f.sharp_v) {
-      out_ += "(" + TypeName(v) + ")(" + (target ? address : "nil") + ")";
+      out_ += '(';
+      out_ += TypeName(v);
+      out_ += ")(";
+      out_ += target ? std::string_view(address) : std::string_view("nil");
+      out_ += ')';
     } else if (target == nullptr) {
       PadString("<nil>");
     } else {
