@@ -220,7 +220,7 @@ void BM_AllKeys(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AllKeys)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
+BENCHMARK(BM_AllKeys)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity();
 
 void BM_AllSettings(benchmark::State& state) {
   auto p = RegistryOfSize(static_cast<int>(state.range(0)));
@@ -228,7 +228,7 @@ void BM_AllSettings(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AllSettings)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
+BENCHMARK(BM_AllSettings)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity();
 
 }  // namespace
 }  // namespace tavrik::config
