@@ -41,6 +41,9 @@ function(tavrik_cc_test)
   add_executable(${target} ${T_SRCS})
   target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${TAVRIK_WARNINGS})
+  # Every case ends within seconds; the timeout turns a hang (a peer that
+  # never answers, a lost wake-up) into a failure instead of a stalled run.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "TAVRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "TAVRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               TIMEOUT 180)
 endfunction()

@@ -1,13 +1,12 @@
 #include "tavrik/generator/settings.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 #include "tavrik/config/files.h"
@@ -23,28 +22,34 @@ Result<std::string> HomeDir() {
       home != nullptr && *home != '\0') {
     return std::string(home);
   }
-  uid_t uid = ::getuid();
-  long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested)
-                                         : 1024);
-  while (true) {
-    passwd entry;
-    passwd* found = nullptr;
-    int rc = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
-    if (rc == ERANGE && buffer.size() < (1u << 20)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (rc == 0 && found != nullptr && found->pw_dir != nullptr &&
-        *found->pw_dir != '\0') {
-      return std::string(found->pw_dir);
-    }
-    std::string reason =
-        rc != 0 ? std::strerror(rc)
-                : "no home directory for user ID " + std::to_string(uid);
-    return Error("can't find the home directory: $HOME is not set and " +
-                 reason);
+  // The account database is read directly: tavrik is linked statically, and
+  // the C library's account lookup would load name-service modules built
+  // for the shared C library, which can crash a static program.
+  const std::string uid = std::to_string(::getuid());
+  std::ifstream passwd("/etc/passwd");
+  if (!passwd) {
+    return Error(
+        "can't find the home directory: $HOME is not set and "
+        "/etc/passwd cannot be read");
   }
+  // name:password:uid:gid:comment:home:shell
+  for (std::string line; std::getline(passwd, line);) {
+    std::vector<std::string_view> fields;
+    std::string_view rest = line;
+    for (std::size_t colon;
+         (colon = rest.find(':')) != std::string_view::npos;) {
+      fields.push_back(rest.substr(0, colon));
+      rest.remove_prefix(colon + 1);
+    }
+    fields.push_back(rest);
+    if (fields.size() >= 6 && fields[2] == uid && !fields[5].empty()) {
+      return std::string(fields[5]);
+    }
+  }
+  return Error(
+      "can't find the home directory: $HOME is not set and "
+      "no home directory for user ID " +
+      uid);
 }
 
 void initConfig() {
