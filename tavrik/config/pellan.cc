@@ -324,7 +324,45 @@ bool MayHoldPath(const Map& m, std::string_view first) {
   return it != m.end() && std::string_view(it->first).starts_with(first);
 }
 
+// The value under `key` in `m`, or null. One ordered search and a test for
+// equality of the entry found, where the map's own find would compare the
+// key with that entry's once more in order.
+inline const AnyValue* FindEntry(const StringMap& m, std::string_view key) {
+  const auto& storage = m.storage();
+  auto it = storage.lower_bound(MapKey{key});
+  if (it == storage.end()) return nullptr;
+  return KeyEqual(it->first, key) ? &it->second : nullptr;
+}
+
 enum class Deep { kAbsent, kFound, kShadowed };
+
+// SearchDeep of the key in `m`, splitting the key while walking: a key found
+// early needs no split path. kUnknown when an AnyMap lies on the way, which
+// SearchDeep handles.
+enum class Quick { kAbsent, kFound, kShadowed, kUnknown };
+Quick SearchDeepQuick(const StringMap& m, std::string_view key,
+                      const AnyValue*& found) {
+  found = nullptr;
+  if (m.empty()) return Quick::kAbsent;
+  const StringMap* current = &m;
+  for (;;) {
+    const std::size_t end = FindDelim(key);
+    const AnyValue* value = FindEntry(*current, key.substr(0, end));
+    if (value == nullptr || value->is_nothing()) return Quick::kAbsent;
+    if (end == key.size()) {
+      found = value;
+      return Quick::kFound;
+    }
+    if (value->kind() == Kind::kStringMap) {
+      current = &value->as_string_map();
+    } else if (value->kind() == Kind::kAnyMap) {
+      return Quick::kUnknown;
+    } else {
+      return Quick::kShadowed;
+    }
+    key.remove_prefix(end + 1);
+  }
+}
 
 // searchMap of the key in `m` and, when that finds nothing, the shadow check
 // isPathShadowedInDeepMap, in one walk down the segments: kFound with
@@ -338,7 +376,7 @@ Deep SearchDeep(const StringMap& m, const KeyPath& path, AnyValue& holder,
   const StringMap* current = &m;
   const std::size_t last = path.size() - 1;
   for (std::size_t i = 0;; ++i) {
-    const AnyValue* value = current->Find(MapKey{path[i]});
+    const AnyValue* value = FindEntry(*current, path[i]);
     if (value == nullptr || value->is_nothing()) return Deep::kAbsent;
     if (i == last) {
       found = value;
@@ -540,6 +578,23 @@ std::string Pellan::getEnv(std::string_view key) const {
 }
 
 const AnyValue* Pellan::find(std::string_view lcaseKey, AnyValue& made) const {
+  // Overrides come first: without aliases the key is its own real key, and a
+  // key set there (or shadowed there) is answered before the key is split.
+  bool overrideSearched = false;
+  if (aliases_.empty()) {
+    const AnyValue* value = nullptr;
+    switch (SearchDeepQuick(override_, lcaseKey, value)) {
+      case Quick::kFound:
+      case Quick::kShadowed:
+        return value;
+      case Quick::kAbsent:
+        overrideSearched = true;
+        break;
+      case Quick::kUnknown:
+        break;
+    }
+  }
+
   KeyPath path(lcaseKey);
   // A key below an alias name does not exist. The aliases, seen as a map,
   // hold only texts, so only the first segment can shadow.
@@ -559,7 +614,10 @@ const AnyValue* Pellan::find(std::string_view lcaseKey, AnyValue& made) const {
   // found may lie inside.
   const AnyValue* value = nullptr;
 
-  if (SearchDeep(override_, path, made, value) != Deep::kAbsent) return value;
+  if (!overrideSearched &&
+      SearchDeep(override_, path, made, value) != Deep::kAbsent) {
+    return value;
+  }
 
   const bool flagsNear = MayHoldPath(quillets_, path[0]);
   auto flag = flagsNear ? quillets_.find(MapKey{key}) : quillets_.end();

@@ -147,6 +147,53 @@ inline bool KeyLess(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+// The position of the first delimiter in `key`, or its size when it has
+// none; eight bytes at a time.
+inline std::size_t FindDelim(std::string_view key) {
+  constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
+  constexpr std::uint64_t kLow7 = kOnes * 0x7f;
+  constexpr std::uint64_t kDelims = kOnes * static_cast<unsigned char>('.');
+  const std::size_t n = key.size();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t t = internal::Load64(key.data() + i) ^ kDelims;
+    const std::uint64_t delims = ~(((t & kLow7) + kLow7) | t | kLow7);
+    if (delims != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return i + static_cast<std::size_t>(std::countr_zero(delims)) / 8;
+      } else {
+        return i + static_cast<std::size_t>(std::countl_zero(delims)) / 8;
+      }
+    }
+  }
+  while (i < n && key[i] != kKeyDelim[0]) ++i;
+  return i;
+}
+
+// True when `a` and `b` hold the same bytes, compared inline in words like
+// KeyLess (a library call costs more than the short keys themselves).
+inline bool KeyEqual(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  if (n >= 8) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      if (internal::Load64(p + i) != internal::Load64(q + i)) return false;
+    }
+    return i == n || internal::Load64(p + n - 8) == internal::Load64(q + n - 8);
+  }
+  if (n >= 4) {
+    return internal::Load32(p) == internal::Load32(q) &&
+           internal::Load32(p + n - 4) == internal::Load32(q + n - 4);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] != q[i]) return false;
+  }
+  return true;
+}
+
 inline bool operator<(const std::string& a, MapKey b) {
   return KeyLess(a, b.text);
 }
