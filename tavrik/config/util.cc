@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "tavrik/base/csv.h"
 #include "tavrik/base/unicode.h"
 #include "tavrik/config/internal/conversions.h"
 
@@ -371,49 +372,9 @@ std::uint64_t parseSizeInBytes(std::string_view size) {
 }
 
 std::vector<std::string> readAsCSV(std::string_view text) {
-  std::vector<std::string> fields;
-  if (text.empty()) return fields;
-  // Only the first record counts: it ends at the first line end outside
-  // quotes. Empty lines before it are skipped.
-  std::size_t i = 0;
-  while (i < text.size() &&
-         (text[i] == '\n' || text.substr(i).starts_with("\r\n"))) {
-    i += text[i] == '\n' ? 1 : 2;
-  }
-  if (i >= text.size()) return fields;
-  while (true) {
-    std::string field;
-    if (i < text.size() && text[i] == '"') {
-      ++i;
-      while (true) {
-        if (i >= text.size()) return {};  // unterminated quoted field
-        if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
-            field.push_back('"');
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        field.push_back(text[i++]);
-      }
-      if (i < text.size() && text[i] != ',' && text[i] != '\n' &&
-          text[i] != '\r') {
-        return {};  // text after the closing quote
-      }
-    } else {
-      while (i < text.size() && text[i] != ',' && text[i] != '\n' &&
-             !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-        if (text[i] == '"') return {};  // a bare quote inside a field
-        field.push_back(text[i++]);
-      }
-    }
-    fields.push_back(std::move(field));
-    if (i >= text.size() || text[i] != ',') break;
-    ++i;
-  }
-  return fields;
+  auto [fields, err] = ReadCSVRecord(text);
+  if (err) return {};
+  return std::move(fields);
 }
 
 std::string Replacer::Replace(std::string_view text) const {
