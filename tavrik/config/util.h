@@ -108,7 +108,8 @@ inline bool WordLess(Word x, Word y) {
 // the one before when the length is no multiple of its size (the overlapped
 // bytes are equal by then); words are put in byte order only when they
 // differ.
-inline bool KeyLess(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline bool KeyLess(std::string_view a,
+                                           std::string_view b) {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
   const char* p = a.data();
   const char* q = b.data();
