@@ -1,13 +1,13 @@
 #include "tavrik/config/util.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "tavrik/convert/format.h"
 
@@ -37,7 +37,8 @@ TEST(KeyPathTest, SplitsAtEveryDelimiter) {
       {"", {""}},
       {"a..b", {"a", "", "b"}},
       {".a.", {"", "a", ""}},
-      {"a.b.c.d.e.f.g.h.i.j", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}},
+      {"a.b.c.d.e.f.g.h.i.j",
+       {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}},
       // Eight segments are held inline, the ninth moves them all.
       {"1.2.3.4.5.6.7.8", {"1", "2", "3", "4", "5", "6", "7", "8"}},
       {"1.2.3.4.5.6.7.8.", {"1", "2", "3", "4", "5", "6", "7", "8", ""}},
@@ -94,6 +95,8 @@ TEST(MapKeyTest, OrdersAsStdStringDoes) {
     for (const std::string& b : texts) {
       ASSERT_EQ(KeyLess(a, b), a < b)
           << GoSyntax(AnyValue(a)) << " " << GoSyntax(AnyValue(b));
+      ASSERT_EQ(KeyEqual(a, b), a == b)
+          << GoSyntax(AnyValue(a)) << " " << GoSyntax(AnyValue(b));
     }
   }
   std::map<std::string, int, std::less<>> m;
@@ -104,6 +107,22 @@ TEST(MapKeyTest, OrdersAsStdStringDoes) {
     EXPECT_EQ(it->first, t);
   }
   EXPECT_EQ(m.find(MapKey{std::string(30, 'k')}), m.end());
+}
+
+TEST(FindDelimTest, FindsTheFirstDelimiterAtEveryPosition) {
+  // A delimiter at each position of keys on both sides of the word size,
+  // alone and followed by a second one; bytes above 0x7f are no delimiters.
+  for (std::size_t n : {0, 1, 7, 8, 9, 16, 17}) {
+    const std::string plain(n, '\xae');
+    EXPECT_EQ(FindDelim(plain), n);
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string key = plain;
+      key[at] = '.';
+      EXPECT_EQ(FindDelim(key), at) << n;
+      if (at + 1 < n) key[n - 1] = '.';
+      EXPECT_EQ(FindDelim(key), at) << n;
+    }
+  }
 }
 
 TEST(FoldKeyTest, FoldsOnlyWhatNeedsIt) {
@@ -148,11 +167,9 @@ TEST(SearchMapTest, FollowsNestedMapsExactly) {
     std::string want;  // %#v of the result
   };
   const Case kCases[] = {
-      {"a.b", "1"},
-      {"x.c", "3"},    // through an AnyMap
-      {"p.q", "<nil>"},  // a plain value before the last segment
-      {"a.z", "<nil>"},
-      {"up", "<nil>"},   // no folding
+      {"a.b", "1"},     {"x.c", "3"},  // through an AnyMap
+      {"p.q", "<nil>"},                // a plain value before the last segment
+      {"a.z", "<nil>"}, {"up", "<nil>"},  // no folding
       {"Up", "6"},
   };
   for (const Case& c : kCases) {
@@ -170,7 +187,7 @@ TEST(SearchMapWithPathPrefixesTest, TriesLongestPrefixFirst) {
       {"a.b", 1},
       {"a", StringMap{{"b", 2}, {"c", 3}}},
       {"m", StringMap{{"n.o", 4}}},
-      {"s.t", 7},                                  // plain: no path below
+      {"s.t", 7},  // plain: no path below
       {"s", StringMap{{"t", StringMap{{"u", 8}}}}},
   };
   struct Case {
@@ -178,7 +195,7 @@ TEST(SearchMapWithPathPrefixesTest, TriesLongestPrefixFirst) {
     std::string want;
   };
   const Case kCases[] = {
-      {"a.b", "1"},  {"a.c", "3"},   {"m.n.o", "4"},
+      {"a.b", "1"},   {"a.c", "3"},       {"m.n.o", "4"},
       {"s.t.u", "8"}, {"a.b.x", "<nil>"}, {"q", "<nil>"},
   };
   for (const Case& c : kCases) {
@@ -215,7 +232,8 @@ TEST(CaseFoldingTest, CopyLowerCasesEveryNestedMapButNotLists) {
   StringMap in_list{{"KeepMe", 1}};
   StringMap original{
       {"Outer", StringMap{{"Inner", 1}}},
-      {"Any", AnyMap{{AnyValue("Key"), AnyMap{{AnyValue("Deep"), AnyValue(2)}}}}},
+      {"Any",
+       AnyMap{{AnyValue("Key"), AnyMap{{AnyValue("Deep"), AnyValue(2)}}}}},
       {"List", ValueList{AnyValue(in_list)}},
       {"ÄÖ", 3},
   };
@@ -229,8 +247,8 @@ TEST(CaseFoldingTest, CopyLowerCasesEveryNestedMapButNotLists) {
   EXPECT_TRUE(original.Contains("Outer"));
   EXPECT_TRUE(original.Find("Outer")->as_string_map().Contains("Inner"));
 
-  AnyValue folded = toCaseInsensitiveValue(
-      AnyMap{{AnyValue("A"), AnyValue(1)}});
+  AnyValue folded =
+      toCaseInsensitiveValue(AnyMap{{AnyValue("A"), AnyValue(1)}});
   ASSERT_EQ(folded.kind(), Kind::kStringMap);
   EXPECT_TRUE(folded.as_string_map().Contains("a"));
   AnyValue list = ValueList{AnyValue(in_list)};
@@ -240,10 +258,11 @@ TEST(CaseFoldingTest, CopyLowerCasesEveryNestedMapButNotLists) {
 TEST(CaseFoldingTest, InsensitiviseMapFoldsInPlace) {
   StringMap nested{{"B", 1}};
   StringMap in_list{{"KeepMe", 1}};
-  StringMap m{{"A", nested},
-              {"Any", AnyMap{{AnyValue("X"), AnyMap{{AnyValue("Y"), AnyValue(2)}}}}},
-              {"L", ValueList{AnyValue(in_list)}},
-              {"same", 3}};
+  StringMap m{
+      {"A", nested},
+      {"Any", AnyMap{{AnyValue("X"), AnyMap{{AnyValue("Y"), AnyValue(2)}}}}},
+      {"L", ValueList{AnyValue(in_list)}},
+      {"same", 3}};
   insensitiviseMap(m);
   EXPECT_EQ(GoSyntax(m),
             "map[string]interface {}{\"a\":map[string]interface {}{\"b\":1}, "
@@ -257,7 +276,8 @@ TEST(CaseFoldingTest, InsensitiviseMapFoldsInPlace) {
 
 TEST(AllKeysHelpersTest, HigherPlainValuesHideLowerSubtrees) {
   std::unordered_set<std::string> keys;
-  flattenAndMergeMap(keys, StringMap{{"a", 1}, {"B", StringMap{{"C", AnyValue()}}}}, "");
+  flattenAndMergeMap(
+      keys, StringMap{{"a", 1}, {"B", StringMap{{"C", AnyValue()}}}}, "");
   EXPECT_THAT(keys, UnorderedElementsAre("a", "b.c"));
 
   // "a" is a member: the lower source's subtree below it is hidden.
@@ -317,9 +337,9 @@ TEST(ReadAsCSVTest, FirstRecordOnly) {
       {"a,b\nc,d", {"a", "b"}},
       {"\n\na,b", {"a", "b"}},
       {" a , b ", {" a ", " b "}},
-      {"\"open", {}},       // unterminated quote
-      {"a\"b", {}},         // bare quote
-      {"\"a\"b", {}},       // text after the closing quote
+      {"\"open", {}},  // unterminated quote
+      {"a\"b", {}},    // bare quote
+      {"\"a\"b", {}},  // text after the closing quote
       {"\n", {}},
   };
   for (const Case& c : kCases) {
