@@ -327,11 +327,25 @@ bool MayHoldPath(const Map& m, std::string_view first) {
 // The value under `key` in `m`, or null. One ordered search and a test for
 // equality of the entry found, where the map's own find would compare the
 // key with that entry's once more in order.
+template <typename Key = MapKey>
 inline const AnyValue* FindEntry(const StringMap& m, std::string_view key) {
   const auto& storage = m.storage();
-  auto it = storage.lower_bound(MapKey{key});
+  auto it = storage.lower_bound(Key{key});
   if (it == storage.end()) return nullptr;
   return KeyEqual(it->first, key) ? &it->second : nullptr;
+}
+
+// A MapKey whose comparisons are inlined into the search.
+struct InlineMapKey {
+  std::string_view text;
+};
+[[gnu::always_inline]] inline bool operator<(const std::string& a,
+                                             InlineMapKey b) {
+  return KeyLessInline(a, b.text);
+}
+[[gnu::always_inline]] inline bool operator<(InlineMapKey a,
+                                             const std::string& b) {
+  return KeyLessInline(a.text, b);
 }
 
 enum class Deep { kAbsent, kFound, kShadowed };
@@ -347,7 +361,8 @@ Quick SearchDeepQuick(const StringMap& m, std::string_view key,
   const StringMap* current = &m;
   for (;;) {
     const std::size_t end = FindDelim(key);
-    const AnyValue* value = FindEntry(*current, key.substr(0, end));
+    const AnyValue* value =
+        FindEntry<InlineMapKey>(*current, key.substr(0, end));
     if (value == nullptr || value->is_nothing()) return Quick::kAbsent;
     if (end == key.size()) {
       found = value;

@@ -108,8 +108,12 @@ inline bool WordLess(Word x, Word y) {
 // the one before when the length is no multiple of its size (the overlapped
 // bytes are equal by then); words are put in byte order only when they
 // differ.
-[[gnu::always_inline]] inline bool KeyLess(std::string_view a,
-                                           std::string_view b) {
+//
+// KeyLessInline is the same, always inlined: for the few searches where the
+// call costs more than the code it saves; inlined into every search it makes
+// the others slower.
+[[gnu::always_inline]] inline bool KeyLessInline(std::string_view a,
+                                                 std::string_view b) {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
   const char* p = a.data();
   const char* q = b.data();
@@ -146,6 +150,9 @@ inline bool WordLess(Word x, Word y) {
     if (x != y) return x < y;
   }
   return a.size() < b.size();
+}
+inline bool KeyLess(std::string_view a, std::string_view b) {
+  return KeyLessInline(a, b);
 }
 
 // The position of the first delimiter in `key`, or its size when it has
