@@ -335,17 +335,14 @@ inline const AnyValue* FindEntry(const StringMap& m, std::string_view key) {
   return KeyEqual(it->first, key) ? &it->second : nullptr;
 }
 
-// A MapKey whose comparisons are inlined into the search.
+// A MapKey whose comparison is inlined into the search (lower_bound compares
+// only entries against the key).
 struct InlineMapKey {
   std::string_view text;
 };
 [[gnu::always_inline]] inline bool operator<(const std::string& a,
                                              InlineMapKey b) {
   return KeyLessInline(a, b.text);
-}
-[[gnu::always_inline]] inline bool operator<(InlineMapKey a,
-                                             const std::string& b) {
-  return KeyLessInline(a.text, b);
 }
 
 enum class Deep { kAbsent, kFound, kShadowed };
