@@ -35,6 +35,7 @@
 #include "tavrik/config/decode.h"
 #include "tavrik/config/files.h"
 #include "tavrik/config/flags.h"
+#include "tavrik/config/internal/read_mostly_lock.h"
 #include "tavrik/config/util.h"
 #include "tavrik/convert/any_value.h"
 #include "tavrik/flags/flag.h"
@@ -331,7 +332,7 @@ class Pellan {
   [[nodiscard]] Error writeConfig(std::string_view filename, bool force);
   [[nodiscard]] Error marshalWriter(fs::File& f, std::string_view configType);
 
-  mutable std::shared_mutex mu_;
+  mutable internal::ReadMostlyLock mu_;
 
   // Fields of the registry.
   std::string keyDelim_;

@@ -19,46 +19,60 @@ using convert::StringMap;
 KeyPath::KeyPath(std::string_view key) : key_(key) {
   static_assert(kKeyDelim.size() == 1);
   const char* const text = key.data();
-  std::size_t start = 0;
-  auto add = [&](std::size_t end) {
-    std::string_view segment(text + start, end - start);
-    if (size_ < kInline) [[likely]] {
-      std::construct_at(&inline_.at[size_], segment);
-    } else {
-      if (size_ == kInline) {
-        overflow_.assign(inline_.at, inline_.at + kInline);
-      }
-      overflow_.push_back(segment);
-    }
-    ++size_;
-    start = end + 1;
-  };
-  // Eight bytes at a time: the high bit of every delimiter byte of a word
-  // (the exact test for a zero byte, applied to the word xor delimiters).
+  const std::size_t n = key.size();
+  // The common case first: up to eight segments, found eight bytes at a
+  // time (the high bit of every delimiter byte of a word, the exact test
+  // for a zero byte applied to the word xor delimiters), stored inline.
   constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
   constexpr std::uint64_t kLow7 = kOnes * 0x7f;
   constexpr std::uint64_t kDelims = kOnes * static_cast<unsigned char>('.');
+  std::string_view* const out = inline_.at;
+  std::size_t count = 0;
+  std::size_t start = 0;
   std::size_t i = 0;
-  for (; i + 8 <= key.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, key.data() + i, 8);
-    const std::uint64_t t = w ^ kDelims;
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t t = internal::Load64(text + i) ^ kDelims;
     std::uint64_t delims = ~(((t & kLow7) + kLow7) | t | kLow7);
+    if constexpr (std::endian::native != std::endian::little) {
+      delims = __builtin_bswap64(delims);
+    }
     while (delims != 0) {
-      if constexpr (std::endian::native == std::endian::little) {
-        add(i + static_cast<std::size_t>(std::countr_zero(delims)) / 8);
-        delims &= delims - 1;
-      } else {
-        const int lead = std::countl_zero(delims);
-        add(i + static_cast<std::size_t>(lead) / 8);
-        delims &= ~(std::uint64_t{1} << (63 - lead));
+      const std::size_t end =
+          i + static_cast<std::size_t>(std::countr_zero(delims)) / 8;
+      if (count + 1 == kInline) [[unlikely]] {
+        splitSlowly();
+        return;
       }
+      std::construct_at(&out[count++], text + start, end - start);
+      start = end + 1;
+      delims &= delims - 1;
     }
   }
-  for (; i < key.size(); ++i) {
-    if (key[i] == kKeyDelim[0]) add(i);
+  for (; i < n; ++i) {
+    if (text[i] != kKeyDelim[0]) continue;
+    if (count + 1 == kInline) [[unlikely]] {
+      splitSlowly();
+      return;
+    }
+    std::construct_at(&out[count++], text + start, i - start);
+    start = i + 1;
   }
-  add(key.size());
+  std::construct_at(&out[count++], text + start, n - start);
+  size_ = count;
+}
+
+void KeyPath::splitSlowly() {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = key_.find(kKeyDelim, start);
+    if (end == std::string_view::npos) {
+      overflow_.push_back(key_.substr(start));
+      break;
+    }
+    overflow_.push_back(key_.substr(start, end - start));
+    start = end + 1;
+  }
+  size_ = overflow_.size();
 }
 
 KeyPath::KeyPath(const KeyPath& other) = default;
@@ -99,7 +113,6 @@ bool NeedsFolding(std::string_view key) {
   }
   return false;
 }
-
 std::string_view FoldKeyInto(std::string_view key, std::string& buffer) {
   if (!NeedsFolding(key)) return key;
   buffer = FoldKey(key);

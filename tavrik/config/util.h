@@ -53,6 +53,9 @@ class KeyPath {
 
  private:
   static constexpr std::size_t kInline = 8;
+  // Fills overflow_ when the key has more than kInline segments.
+  void splitSlowly();
+
   std::string_view key_;
   std::size_t size_ = 0;
   // Left uninitialised: only the first size_ entries are ever read.
