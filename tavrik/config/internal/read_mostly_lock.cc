@@ -94,8 +94,10 @@ std::bitset<kSlots>& SlotsInUse() {
 
 // Decided once, before the first slot is handed out and before the first
 // writer's barrier; called with SlotsMutex held.
+bool g_decided = false;
+
 void DecideBarrier() {
-  static bool decided = false;
+  bool& decided = g_decided;
   if (decided) return;
   decided = true;
   const bool registered =
@@ -135,6 +137,12 @@ unsigned AssignSlot() {
   slot_return.slot = slot;
   tls_slot = slot;
   return slot;
+}
+
+void UseFencesOnly() {
+  std::lock_guard lock(SlotsMutex());
+  g_decided = true;
+  g_asymmetric.store(false, std::memory_order_relaxed);
 }
 
 void HeavyFence() {

@@ -94,6 +94,11 @@ inline void LightFence() {
 // The writer's half: a full barrier on every thread of the process.
 void HeavyFence();
 
+// For tests of the fallback: readers and writers use hardware fences as
+// when membarrier(2) is not available. Only while no other thread uses a
+// lock.
+void UseFencesOnly();
+
 }  // namespace read_mostly
 
 // Meets the SharedMutex requirements, so std::shared_lock and

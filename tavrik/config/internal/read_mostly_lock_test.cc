@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
@@ -21,19 +22,18 @@ struct Guarded {
 };
 
 // Readers on more threads than there are slots, so that both the slot path
-// and the shared counter are used, against writers on two threads.
-TEST(ReadMostlyLockTest, ReadersNeverSeeAHalfDoneWrite) {
+// and the shared counter are used, against writers on two threads. The
+// number of torn reads seen.
+long TornReadsUnderLoad() {
   Guarded g;
   std::atomic<bool> done{false};
   std::atomic<long> torn{0};
-  std::atomic<long> reads{0};
   std::vector<std::thread> readers;
   for (unsigned t = 0; t < read_mostly::kSlots + 8; ++t) {
     readers.emplace_back([&] {
       while (!done.load()) {
         std::shared_lock lock(g.lock);
         if (g.a != g.b) torn.fetch_add(1);
-        reads.fetch_add(1, std::memory_order_relaxed);
       }
     });
   }
@@ -51,10 +51,24 @@ TEST(ReadMostlyLockTest, ReadersNeverSeeAHalfDoneWrite) {
   w2.join();
   done = true;
   for (std::thread& t : readers) t.join();
-  EXPECT_EQ(torn.load(), 0);
-  EXPECT_GT(reads.load(), 0);
-  EXPECT_EQ(g.a, 600);
-  EXPECT_EQ(g.b, 600);
+  if (g.a != 600 || g.b != 600) return -1;  // a lost write
+  return torn.load();
+}
+
+TEST(ReadMostlyLockTest, ReadersNeverSeeAHalfDoneWrite) {
+  EXPECT_EQ(TornReadsUnderLoad(), 0);
+}
+
+// The same where membarrier(2) is not available, in a process of its own
+// (the choice is made once per process).
+TEST(ReadMostlyLockDeathTest, ReadersNeverSeeAHalfDoneWriteWithFencesOnly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        read_mostly::UseFencesOnly();
+        std::_Exit(TornReadsUnderLoad() == 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // A thread that reads may read again while a writer waits for it: the
