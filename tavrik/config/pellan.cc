@@ -862,6 +862,14 @@ void Pellan::RegisterAlias(std::string_view alias, std::string_view key) {
 
 std::vector<std::string> Pellan::allKeysLocked() const {
   std::unordered_set<std::string> keys;
+  // Sized once, with room to spare: at most one bucket in two in use keeps
+  // the chains short, which matters once the set no longer fits a cache.
+  const std::size_t most = aliases_.size() + CountLeaves(override_) +
+                           quillets_.size() + env_.size() +
+                           CountLeaves(config_) + CountLeaves(kvstore_) +
+                           CountLeaves(defaults_);
+  keys.max_load_factor(0.5);
+  keys.reserve(most);
   for (const auto& entry : aliases_) keys.insert(FoldKey(entry.first));
   flattenAndMergeMap(keys, override_, "");
   mergeFlatMap(keys, quillets_);

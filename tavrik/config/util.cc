@@ -341,6 +341,21 @@ void flattenAndMergeMap(std::unordered_set<std::string>& keys,
   FlattenInto(keys, m, name);
 }
 
+std::size_t CountLeaves(const StringMap& m) {
+  std::size_t count = 0;
+  for (const auto& entry : m) {
+    const AnyValue& value = entry.second;
+    if (value.kind() == Kind::kStringMap) {
+      count += CountLeaves(value.as_string_map());
+    } else if (value.kind() == Kind::kAnyMap) {
+      count += value.as_any_map().size();
+    } else {
+      ++count;
+    }
+  }
+  return count;
+}
+
 bool HasParentIn(const std::unordered_set<std::string>& keys,
                  std::string_view key) {
   KeyPath path(key);

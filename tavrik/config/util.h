@@ -275,6 +275,12 @@ void insensitiviseMap(const convert::StringMap& m);
 void flattenAndMergeMap(std::unordered_set<std::string>& keys,
                         const convert::StringMap& m, std::string_view prefix);
 
+// The number of leaves of `m` and the maps inside it, an AnyMap counting its
+// entries without a look inside them: as many names as flattenAndMergeMap
+// adds for a map of StringMaps, so that a set can be sized once instead of
+// growing through every power of two.
+std::size_t CountLeaves(const convert::StringMap& m);
+
 // Adds each lower-cased key of `flat` unless one of its parent paths is
 // already a member.
 template <typename Range>

@@ -293,6 +293,22 @@ TEST(AllKeysHelpersTest, HigherPlainValuesHideLowerSubtrees) {
   EXPECT_THAT(keys, UnorderedElementsAre("a", "b.c", "b.d", "e.f", "g.h"));
 }
 
+TEST(AllKeysHelpersTest, CountLeavesMatchesWhatFlatteningAdds) {
+  const StringMap m{{"a", StringMap{{"b", 1}, {"c", StringMap{{"d", 2}}}}},
+                    {"e", "x"},
+                    {"empty", StringMap{}},
+                    {"list", ValueList{AnyValue(1), AnyValue(2)}}};
+  std::unordered_set<std::string> keys;
+  flattenAndMergeMap(keys, m, "");
+  EXPECT_EQ(keys.size(), 4u);  // a.b, a.c.d, e, list
+  EXPECT_EQ(CountLeaves(m), keys.size());
+  EXPECT_EQ(CountLeaves(StringMap{}), 0u);
+  EXPECT_EQ(
+      CountLeaves(StringMap{{"any", AnyMap{{AnyValue("z"), AnyValue(1)},
+                                           {AnyValue("y"), AnyValue(2)}}}}),
+      2u);
+}
+
 TEST(ParseSizeInBytesTest, Table) {
   struct Case {
     std::string text;
