@@ -91,6 +91,10 @@ std::bitset<kSlots>& SlotsInUse() {
   static std::bitset<kSlots> in_use;
   return in_use;
 }
+// How many threads hold a slot: while only the writer's own thread does, no
+// reader can be between its store to a slot and its load of a writer flag,
+// and a writer needs no barrier on other threads.
+std::atomic<unsigned> g_slot_holders{0};
 
 // Decided once, before the first slot is handed out and before the first
 // writer's barrier; called with SlotsMutex held.
@@ -113,6 +117,7 @@ struct SlotReturn {
     if (slot < kSlots) {
       std::lock_guard lock(SlotsMutex());
       SlotsInUse().reset(slot);
+      g_slot_holders.fetch_sub(1, std::memory_order_relaxed);
     }
     // Locks taken by later thread-exit code go through the shared counter.
     tls_slot = kNone;
@@ -136,6 +141,12 @@ unsigned AssignSlot() {
   }
   slot_return.slot = slot;
   tls_slot = slot;
+  if (slot < kSlots) {
+    // Pairs with the fence in HeavyFence: a writer that does not see this
+    // thread counted is one whose flag this thread's first read sees.
+    g_slot_holders.fetch_add(1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+  }
   return slot;
 }
 
@@ -151,7 +162,9 @@ void HeavyFence() {
     DecideBarrier();
   }
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (g_asymmetric.load(std::memory_order_relaxed)) {
+  const unsigned own = tls_slot < kSlots ? 1 : 0;
+  if (g_asymmetric.load(std::memory_order_relaxed) &&
+      g_slot_holders.load(std::memory_order_relaxed) > own) {
     // Cannot fail once registered.
     (void)syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
   }
