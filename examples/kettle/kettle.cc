@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
   // Step 6: the usage text of kUsageTemplate above, for every command.
   root.SetUsageTemplate(kUsageTemplate);
 
-  // Step 7: a command with a required local flag, an argument check and
+  // Step 7: a command with a required local flag, an argument check (NoArgs:
+  // no positional arguments; args.h has the other ready-made checks) and
   // all three of its own hooks. They run in this order: the argument check,
   // the root's PersistentPreRun, PreRun, the check of required flags, Run,
   // PostRun, PersistentPostRun. An error stops the run; the framework prints
@@ -128,13 +129,7 @@ int main(int argc, char** argv) {
   brew.Flags().StringVarP(&strength, "strength", "s", "",
                           "mild, medium or strong");
   (void)brew.MarkFlagRequired("strength");
-  brew.Args = [](tavrik::Command& cmd, const Args& args) -> tavrik::Error {
-    if (!args.empty()) {
-      return tavrik::Errorf("{} takes no arguments, got {}", cmd.Name(),
-                            args.size());
-    }
-    return {};
-  };
+  brew.Args = tavrik::NoArgs;
   brew.PreRun = [](tavrik::Command& cmd, const Args&) {
     cmd.OutOrStdout() << fmt::format("Heating {} water to {} degrees.\n",
                                      config::GetString("water.source"),
@@ -166,17 +161,14 @@ int main(int argc, char** argv) {
   // Step 9: shell completion. `kettle completion bash` prints a bash script
   // (load it with `source <(kettle completion bash)`), `kettle completion zsh`
   // a zsh one (save it as _kettle in a folder of $fpath). The scripts offer
-  // the commands, flags and ValidArgs of the tree as it stands.
+  // the commands, flags and ValidArgs of the tree as it stands. The one
+  // argument must be one of the ValidArgs.
   tavrik::Command completion;
   completion.Use = "completion bash|zsh";
   completion.Short = "Print a shell completion script";
   completion.ValidArgs = {"bash", "zsh"};
-  completion.Args = [](tavrik::Command&, const Args& args) -> tavrik::Error {
-    if (args.size() != 1 || (args[0] != "bash" && args[0] != "zsh")) {
-      return tavrik::Error("completion needs one argument: bash or zsh");
-    }
-    return {};
-  };
+  completion.Args =
+      tavrik::MatchAll(tavrik::ExactArgs(1), tavrik::OnlyValidArgs);
   completion.RunE = [&root](tavrik::Command& cmd,
                             const Args& args) -> tavrik::Error {
     return args[0] == "bash" ? root.GenBashCompletion(cmd.OutOrStdout())

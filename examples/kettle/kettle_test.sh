@@ -115,8 +115,24 @@ EOF
 printf 'Error: unknown strength "bitter"\n%s\n' "$brew_usage" | stderr_is
 run "error from Run" 1 "$kettle" -v brew -s bitter
 
-printf 'Error: brew takes no arguments, got 2\n%s\n' "$brew_usage" | stderr_is
+printf 'Error: unknown command "two" for "kettle brew"\n%s\n' "$brew_usage" | stderr_is
 run "argument check" 1 "$kettle" brew -s mild two cups
+
+stderr_is <<'EOF'
+Error: invalid argument "fish" for "kettle completion"
+Usage:
+  kettle completion bash|zsh [flags]
+
+Flags:
+  -h, --help   help for completion
+
+Flags of every command:
+      --config string   config file (default is $HOME/.kettle.yaml)
+  -t, --tea string      kind of tea (default "green")
+  -v, --verbose         tell what happens
+
+EOF
+run "argument not in ValidArgs" 1 "$kettle" completion fish
 
 stdout_is <<'EOF'
 Boiling water at 80 degrees.

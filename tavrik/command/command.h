@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/command/args.h"
 #include "tavrik/convert/any_value.h"
 #include "tavrik/flags/flag.h"
 #include "tavrik/flags/flag_set.h"
@@ -71,10 +72,6 @@ convert::AnyValue PrintOperand(const T& v) {
   }
 }
 }  // namespace command_internal
-
-// Validates the positional arguments of a command; no error accepts them.
-using PositionalArgs =
-    std::function<Error(Command& cmd, const std::vector<std::string>& args)>;
 
 class Command {
  public:
@@ -119,7 +116,8 @@ class Command {
   std::string Example;
   // Positional words offered by shell completion.
   std::vector<std::string> ValidArgs;
-  // Validator of the positional arguments; absent: the legacy rule.
+  // Validator of the positional arguments (args.h has ready-made ones, such
+  // as ExactArgs(1)); absent: the legacy rule.
   PositionalArgs Args;
   std::vector<std::string> ArgAliases;
   std::string BashCompletionFunction;
