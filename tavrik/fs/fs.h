@@ -108,6 +108,27 @@ class Fs {
   [[nodiscard]] virtual Result<FileInfo> Stat(const std::string& name) = 0;
 };
 
+// Operations some file systems offer beside Fs, found with dynamic_cast. The
+// atomic writer uses them, when present, to follow symbolic links, to put a
+// file in place without replacing an existing one, and to make a rename
+// durable; without them it keeps to what Fs offers.
+class LinkingFs {
+ public:
+  virtual ~LinkingFs() = default;
+  // Describes `name` itself when it is a symbolic link.
+  [[nodiscard]] virtual Result<FileInfo> Lstat(const std::string& name) = 0;
+  // The target of the symbolic link `name`.
+  [[nodiscard]] virtual Result<std::string> Readlink(
+      const std::string& name) = 0;
+  // Gives the file `old_name` the second name `new_name`. Never replaces:
+  // when `new_name` exists the error satisfies IsExist.
+  [[nodiscard]] virtual Error Link(const std::string& old_name,
+                                   const std::string& new_name) = 0;
+  // Flushes the directory `dir` to storage, so that names created, renamed
+  // or removed in it survive a crash.
+  [[nodiscard]] virtual Error SyncDir(const std::string& dir) = 0;
+};
+
 }  // namespace tavrik::fs
 
 #endif  // TAVRIK_FS_FS_H_

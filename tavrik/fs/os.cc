@@ -390,6 +390,25 @@ Error OsFs::Rename(const std::string& old_name, const std::string& new_name) {
   return Error();
 }
 
+Error OsFs::Link(const std::string& old_name, const std::string& new_name) {
+  if (::link(old_name.c_str(), new_name.c_str()) != 0) {
+    return LinkError("link", old_name, new_name, Errno(errno));
+  }
+  return Error();
+}
+
+Error OsFs::SyncDir(const std::string& dir) {
+  int fd;
+  do {
+    fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return PathErr("open", dir, errno);
+  int code = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  if (code != 0 && code != EINVAL) return PathErr("sync", dir, code);
+  return Error();
+}
+
 Result<FileInfo> OsFs::Stat(const std::string& name) {
   struct stat st;
   if (::stat(name.c_str(), &st) != 0) return PathErr("stat", name, errno);

@@ -61,7 +61,7 @@ class OsFile final : public File {
   DirStream* dir_ = nullptr;
 };
 
-class OsFs final : public Fs {
+class OsFs final : public Fs, public LinkingFs {
  public:
   [[nodiscard]] Error Chmod(const std::string& name, FileMode mode) override;
   [[nodiscard]] Error Chtimes(
@@ -83,9 +83,15 @@ class OsFs final : public Fs {
   Result<FileInfo> Stat(const std::string& name) override;
 
   // Describes `name` itself when it is a symbolic link.
-  [[nodiscard]] Result<FileInfo> Lstat(const std::string& name);
+  [[nodiscard]] Result<FileInfo> Lstat(const std::string& name) override;
   // The target of the symbolic link `name`.
-  [[nodiscard]] Result<std::string> Readlink(const std::string& name);
+  [[nodiscard]] Result<std::string> Readlink(const std::string& name) override;
+  // link(2): a hard link, never replacing `new_name`.
+  [[nodiscard]] Error Link(const std::string& old_name,
+                           const std::string& new_name) override;
+  // fsync(2) of the directory; a file system that cannot sync directories
+  // (EINVAL) is no error.
+  [[nodiscard]] Error SyncDir(const std::string& dir) override;
 };
 
 // The last element of `path`: "." for an empty path, "/" for only slashes.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrik/fs/ioutil.h"
 #include "tavrik/fs/test_dir.h"
 
 namespace tavrik::fs {
@@ -270,6 +271,23 @@ TEST_F(OsFsTest, RemoveAndRename) {
   ASSERT_FALSE(os_.Remove(Path("g")));
   ASSERT_FALSE(os_.Remove(Path("empty")));
   EXPECT_TRUE(IsNotExist(os_.Stat(Path("empty")).error));
+}
+
+TEST_F(OsFsTest, LinkNeverReplacesAndSyncDir) {
+  WriteFile("a", "x");
+  WriteFile("b", "y");
+  ASSERT_FALSE(os_.Link(Path("a"), Path("c")));
+  EXPECT_EQ(ReadFile(os_, Path("c")).value, "x");
+  Error err = os_.Link(Path("a"), Path("b"));
+  EXPECT_TRUE(IsExist(err));
+  EXPECT_EQ(err.Message(),
+            "link " + Path("a") + " " + Path("b") + ": file exists");
+  EXPECT_EQ(ReadFile(os_, Path("b")).value, "y");
+  EXPECT_FALSE(os_.SyncDir(dir_));
+  EXPECT_TRUE(IsNotExist(os_.SyncDir(Path("missing"))));
+  // The extension is found on an Fs by its dynamic type.
+  Fs& as_fs = os_;
+  EXPECT_NE(dynamic_cast<LinkingFs*>(&as_fs), nullptr);
 }
 
 TEST_F(OsFsTest, RemoveAllDoesNotFollowLinks) {
