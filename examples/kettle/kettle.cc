@@ -117,10 +117,11 @@ int main(int argc, char** argv) {
 
   // Step 7: a command with a required local flag, an argument check (NoArgs:
   // no positional arguments; args.h has the other ready-made checks) and
-  // all three of its own hooks. They run in this order: the argument check,
-  // the root's PersistentPreRun, PreRun, the check of required flags, Run,
-  // PostRun, PersistentPostRun. An error stops the run; the framework prints
-  // it with the usage text and Execute returns it.
+  // all three of its own hooks, and two flags that exclude each other. They
+  // run in this order: the argument check, the root's PersistentPreRun,
+  // PreRun, the check of required flags and then of the rules across flags,
+  // Run, PostRun, PersistentPostRun. An error stops the run; the framework
+  // prints it with the usage text and Execute returns it.
   tavrik::Command brew;
   std::string strength;
   brew.Use = "brew";
@@ -129,6 +130,10 @@ int main(int argc, char** argv) {
   brew.Flags().StringVarP(&strength, "strength", "s", "",
                           "mild, medium or strong");
   (void)brew.MarkFlagRequired("strength");
+  bool milk = false, lemon = false;
+  brew.Flags().BoolVar(&milk, "milk", false, "add milk");
+  brew.Flags().BoolVar(&lemon, "lemon", false, "add a slice of lemon");
+  brew.MarkFlagsMutuallyExclusive("milk", "lemon");
   brew.Args = tavrik::NoArgs;
   brew.PreRun = [](tavrik::Command& cmd, const Args&) {
     cmd.OutOrStdout() << fmt::format("Heating {} water to {} degrees.\n",
@@ -139,8 +144,11 @@ int main(int argc, char** argv) {
     if (strength != "mild" && strength != "medium" && strength != "strong") {
       return tavrik::Errorf("unknown strength \"{}\"", strength);
     }
-    cmd.OutOrStdout() << fmt::format("Brewing a {} cup of {} tea.\n", strength,
-                                     config::GetString("tea"));
+    cmd.OutOrStdout() << fmt::format("Brewing a {} cup of {} tea{}.\n",
+                                     strength, config::GetString("tea"),
+                                     milk    ? " with milk"
+                                     : lemon ? " with lemon"
+                                             : "");
     return {};
   };
   brew.PostRun = [](tavrik::Command& cmd, const Args&) {

@@ -51,6 +51,8 @@ Try:
 
 Flags:
   -h, --help              help for brew
+      --lemon             add a slice of lemon
+      --milk              add milk
   -s, --strength string   mild, medium or strong
 
 Flags of every command:
@@ -114,6 +116,20 @@ Heating tap water to 80 degrees.
 EOF
 printf 'Error: unknown strength "bitter"\n%s\n' "$brew_usage" | stderr_is
 run "error from Run" 1 "$kettle" -v brew -s bitter
+
+# Rules across flags are checked right after the required flags.
+stdout_is <<'EOF'
+Heating tap water to 80 degrees.
+EOF
+printf 'Error: if any flags in the group [milk lemon] are set none of the others can be; [milk lemon] were all set\n%s\n' "$brew_usage" | stderr_is
+run "flags that exclude each other" 1 "$kettle" brew -s mild --lemon --milk
+
+stdout_is <<'EOF'
+Heating tap water to 80 degrees.
+Brewing a mild cup of green tea with lemon.
+Enjoy!
+EOF
+run "one of them" 0 "$kettle" brew -s mild --lemon
 
 printf 'Error: unknown command "two" for "kettle brew"\n%s\n' "$brew_usage" | stderr_is
 run "argument check" 1 "$kettle" brew -s mild two cups

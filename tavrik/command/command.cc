@@ -557,6 +557,7 @@ Error Command::execute(const std::vector<std::string>& args) {
   }
 
   if (Error err = validateRequiredFlags()) return err;
+  if (Error err = validateFlagGroups()) return err;
 
   if (RunE) {
     if (Error err = RunE(*this, positional)) return err;

@@ -73,6 +73,15 @@ convert::AnyValue PrintOperand(const T& v) {
 }
 }  // namespace command_internal
 
+// A rule across flags, marked on a command: the flags must be given
+// together, exclude each other, or at least one of them must be given.
+struct FlagGroup {
+  enum class Kind { kRequiredTogether, kMutuallyExclusive, kOneRequired };
+  Kind kind;
+  // The flag names in the order they were given.
+  std::vector<std::string> names;
+};
+
 class Command {
  public:
   // The plain hook form and the error-returning (E) form.
@@ -257,6 +266,34 @@ class Command {
   // Prints every flag of this command and its descendants.
   void DebugFlags();
 
+  // ---- Rules across flags (flag_groups.cc). ----
+
+  // Marks flags that must be given together, that exclude each other, or of
+  // which at least one must be given. The names are flags this command sees
+  // (its own or inherited persistent ones); any other throws
+  // ProgrammingError naming it. The rule applies when this command or a
+  // descendant whose flags include all of the named ones runs, checked right
+  // after the required flags.
+  template <std::convertible_to<std::string_view>... Names>
+  void MarkFlagsRequiredTogether(const Names&... names) {
+    markFlagGroup(FlagGroup::Kind::kRequiredTogether,
+                  {std::string_view(names)...});
+  }
+  template <std::convertible_to<std::string_view>... Names>
+  void MarkFlagsMutuallyExclusive(const Names&... names) {
+    markFlagGroup(FlagGroup::Kind::kMutuallyExclusive,
+                  {std::string_view(names)...});
+  }
+  template <std::convertible_to<std::string_view>... Names>
+  void MarkFlagsOneRequired(const Names&... names) {
+    markFlagGroup(FlagGroup::Kind::kOneRequired, {std::string_view(names)...});
+  }
+  // The rules marked on this command, in the order marked.
+  const std::vector<FlagGroup>& FlagGroups() const { return flagGroups_; }
+  // The rules checked when this command runs: its own and its ancestors',
+  // nearest command first, that name only flags of its full flag set.
+  std::vector<const FlagGroup*> FlagGroupsInEffect();
+
   // ---- Output. ----
 
   // Where this command prints; null: the parent's stream.
@@ -359,6 +396,9 @@ class Command {
   bool hasNameOrAliasPrefix(std::string_view prefix);
   [[nodiscard]] Error execute(const std::vector<std::string>& args);
   [[nodiscard]] Error validateRequiredFlags();
+  void markFlagGroup(FlagGroup::Kind kind,
+                     std::initializer_list<std::string_view> names);
+  [[nodiscard]] Error validateFlagGroups();
   void mergePersistentFlags();
   void updateParentsPersistentFlags();
   flags::Flag* persistentFlag(std::string_view name);
@@ -393,6 +433,7 @@ class Command {
   HelpFuncType helpFunc_;
   Command* helpCommand_ = nullptr;
   std::string versionTemplate_;
+  std::vector<FlagGroup> flagGroups_;
 
   // The default help command, when this command created it.
   std::unique_ptr<Command> ownedHelpCommand_;
