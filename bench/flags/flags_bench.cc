@@ -1,5 +1,11 @@
 // Defining 45 flags, parsing a 66-word command line against them and
-// rendering their help text, with our FlagSet, CLI11 and cxxopts.
+// rendering their help text, with our FlagSet, CLI11, cxxopts and the
+// hand-written floor of floor.h.
+//
+// Parse is the repeated (warm) parse of one set; Cold defines the flags and
+// parses once, which is what a program pays at start-up: our set does
+// first-change bookkeeping on the first parse only, and the peers do about
+// the same work every time.
 //
 // The 45 flags: 10 booleans with shorthands, 10 strings, 10 integers, 5
 // floats, 5 string lists and 5 durations, each read into a variable of its
@@ -17,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/counted.h"
+#include "bench/flags/floor.h"
 #include "tavrik/base/strconv.h"
 #include "tavrik/flags/flag_set.h"
 
@@ -239,6 +247,44 @@ struct Cxxopts {
   }
 };
 
+// ---- the floor ----
+
+struct Floor {
+  floor_flags::Set set;
+  Results r;
+  Floor() {
+    using floor_flags::Kind;
+    const Names& n = N();
+    for (int i = 0; i < kBools; ++i) {
+      set.Define(n.bools[i], n.bool_shorts[i][0], n.help[i], Kind::kBool,
+                 &r.bools[i]);
+    }
+    for (int i = 0; i < kStrings; ++i) {
+      set.Define(n.strings[i], 0, "sets a string value", Kind::kString,
+                 &r.strings[i]);
+    }
+    for (int i = 0; i < kInts; ++i) {
+      set.Define(n.ints[i], 0, "sets an integer value", Kind::kInt, &r.ints[i]);
+    }
+    for (int i = 0; i < kFloats; ++i) {
+      set.Define(n.floats[i], 0, "sets a float value", Kind::kFloat,
+                 &r.floats[i]);
+    }
+    for (int i = 0; i < kLists; ++i) {
+      set.Define(n.lists[i], 0, "adds to a list", Kind::kStrings, &r.lists[i]);
+    }
+    for (int i = 0; i < kDurations; ++i) {
+      set.Define(n.durations[i], 0, "sets a duration", Kind::kDuration,
+                 &r.durations[i]);
+    }
+  }
+  bool Parse(int argc, const char* const* argv) {
+    for (auto& l : r.lists) l.clear();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return set.Parse(args);
+  }
+};
+
 // Checks, before anything is timed, that all three parse the command line
 // to the same result, so the comparison is of equal work.
 bool Check(const char* who, const Results& r,
@@ -290,6 +336,16 @@ bool CheckAll() {
     ok &= Check("ours", o.r, o.set.Args());
   }
   {
+    Floor f;
+    ok &= f.Parse(kArgc, kArgv) && f.Parse(kArgc, kArgv);
+    ok &= Check("floor", f.r, f.set.Positionals());
+    Ours o;
+    if (f.set.Usage() != o.set.FlagUsages()) {
+      std::fprintf(stderr, "floor: usage text differs from ours\n");
+      ok = false;
+    }
+  }
+  {
     Cli11 c;
     ok &= c.Parse(kArgc, kArgv) && c.Parse(kArgc, kArgv);
     ok &= Check("CLI11", c.r, c.r.positionals);
@@ -328,6 +384,25 @@ void BM_Define_Cxxopts(benchmark::State& state) {
   }
 }
 
+void BM_Define_Floor(benchmark::State& state) {
+  for (auto _ : state) {
+    Floor f;
+    benchmark::DoNotOptimize(f);
+  }
+}
+
+// Define and parse once, as a program does at start-up.
+template <typename Parser>
+void Cold() {
+  Parser p;
+  if (!p.Parse(kArgc, kArgv)) std::abort();
+  benchmark::DoNotOptimize(p);
+}
+template <typename Parser>
+void BM_Cold(benchmark::State& state) {
+  for (auto _ : state) Cold<Parser>();
+}
+
 void BM_Parse_Ours(benchmark::State& state) {
   Ours o;
   for (auto _ : state) {
@@ -348,6 +423,13 @@ void BM_Parse_Cxxopts(benchmark::State& state) {
     // to the parse, and cheaper than pausing the timer).
     for (auto& l : x.r.lists) l.clear();
     x.r.positionals.clear();
+  }
+}
+
+void BM_Parse_Floor(benchmark::State& state) {
+  Floor f;
+  for (auto _ : state) {
+    if (!f.Parse(kArgc, kArgv)) state.SkipWithError("parse failed");
   }
 }
 
@@ -373,7 +455,22 @@ void BM_Help_Cxxopts(benchmark::State& state) {
   }
 }
 
+void BM_Help_Floor(benchmark::State& state) {
+  Floor f;
+  for (auto _ : state) {
+    std::string text = f.set.Usage();
+    benchmark::DoNotOptimize(text);
+  }
+}
+
 BENCHMARK(BM_Define_Ours);
+BENCHMARK(BM_Define_Floor);
+BENCHMARK(BM_Parse_Floor);
+BENCHMARK(BM_Help_Floor);
+BENCHMARK(BM_Cold<Ours>)->Name("BM_Cold_Ours");
+BENCHMARK(BM_Cold<Cli11>)->Name("BM_Cold_CLI11");
+BENCHMARK(BM_Cold<Cxxopts>)->Name("BM_Cold_Cxxopts");
+BENCHMARK(BM_Cold<Floor>)->Name("BM_Cold_Floor");
 BENCHMARK(BM_Define_CLI11);
 BENCHMARK(BM_Define_Cxxopts);
 BENCHMARK(BM_Parse_Ours);
@@ -386,6 +483,12 @@ BENCHMARK(BM_Help_Cxxopts);
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int counted = RunCountedOperation(argc, argv,
+                                          {{"cold_ours", Cold<Ours>},
+                                           {"cold_cli11", Cold<Cli11>},
+                                           {"cold_cxxopts", Cold<Cxxopts>},
+                                           {"cold_floor", Cold<Floor>}});
+  if (counted >= 0) return counted;
   if (!CheckAll()) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

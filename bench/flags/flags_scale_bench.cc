@@ -3,13 +3,19 @@
 //
 // Define: defining all n flags. ParseFew: the same 12-word command line
 // against sets of growing size (the cost should hardly grow). ParseAll: a
-// command line that sets every one of the n flags (linear at best).
+// command line that sets every one of the n flags (linear at best), parsed
+// again and again; ColdAll: defining the n flags and parsing that line once.
+// Help: the usage text of the n flags. Each beside the hand-written floor
+// of floor.h.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/flags/floor.h"
 #include "tavrik/flags/flag_set.h"
 
 namespace {
@@ -50,6 +56,39 @@ void AppendSetting(std::vector<std::string>& args, int i) {
       args.push_back("42");
       break;
   }
+}
+
+// The floor's flags over variables of their own.
+struct FloorSet {
+  floor_flags::Set set;
+  std::deque<bool> bools;
+  std::deque<std::string> strings;
+  std::deque<std::int64_t> ints;
+  explicit FloorSet(int n) {
+    using floor_flags::Kind;
+    for (int i = 0; i < n; ++i) {
+      switch (i % 3) {
+        case 0:
+          set.Define(Name(i), 0, "turns the option on", Kind::kBool,
+                     &bools.emplace_back());
+          break;
+        case 1:
+          set.Define(Name(i), 0, "sets a text", Kind::kString,
+                     &strings.emplace_back());
+          break;
+        default:
+          set.Define(Name(i), 0, "sets a number", Kind::kInt,
+                     &ints.emplace_back());
+          break;
+      }
+    }
+  }
+};
+
+std::vector<std::string> SettingAll(int n) {
+  std::vector<std::string> args;
+  for (int i = 0; i < n; ++i) AppendSetting(args, i);
+  return args;
 }
 
 void BM_DefineFlags(benchmark::State& state) {
@@ -94,6 +133,98 @@ void BM_ParseAll(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ParseAll)->Arg(10)->Arg(100)->Arg(1000)->Complexity();
+
+void BM_ColdAll(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<std::string> args = SettingAll(n);
+  for (auto _ : state) {
+    auto set = Define(n);
+    if (set->Parse(args) || set->NFlag() != n) {
+      state.SkipWithError("parse failed");
+      break;
+    }
+    benchmark::DoNotOptimize(set);
+  }
+}
+BENCHMARK(BM_ColdAll)->Arg(10)->Arg(100)->Arg(1000);
+
+void BM_Help(benchmark::State& state) {
+  auto set = Define(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::string text = set->FlagUsages();
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_Help)->Arg(10)->Arg(100)->Arg(1000);
+
+// ---- the floor ----
+
+void BM_DefineFlags_Floor(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    FloorSet set(n);
+    benchmark::DoNotOptimize(set);
+  }
+}
+BENCHMARK(BM_DefineFlags_Floor)->Arg(10)->Arg(100)->Arg(1000);
+
+void BM_ParseFew_Floor(benchmark::State& state) {
+  FloorSet set(static_cast<int>(state.range(0)));
+  std::vector<std::string> args = {"first"};
+  for (int i = 0; i < 9; ++i) AppendSetting(args, i);
+  args.push_back("second");
+  args.push_back("third");
+  for (auto _ : state) {
+    if (!set.set.Parse(args)) {
+      state.SkipWithError("parse failed");
+      break;
+    }
+  }
+  if (set.set.Positionals().size() != 3)
+    state.SkipWithError("wrong positionals");
+}
+BENCHMARK(BM_ParseFew_Floor)->Arg(10)->Arg(100)->Arg(1000);
+
+void BM_ParseAll_Floor(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  FloorSet set(n);
+  const std::vector<std::string> args = SettingAll(n);
+  for (auto _ : state) {
+    if (!set.set.Parse(args)) {
+      state.SkipWithError("parse failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ParseAll_Floor)->Arg(10)->Arg(100)->Arg(1000);
+
+void BM_ColdAll_Floor(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<std::string> args = SettingAll(n);
+  for (auto _ : state) {
+    FloorSet set(n);
+    if (!set.set.Parse(args)) {
+      state.SkipWithError("parse failed");
+      break;
+    }
+    benchmark::DoNotOptimize(set);
+  }
+}
+BENCHMARK(BM_ColdAll_Floor)->Arg(10)->Arg(100)->Arg(1000);
+
+void BM_Help_Floor(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  FloorSet set(n);
+  if (set.set.Usage() != Define(n)->FlagUsages()) {
+    state.SkipWithError("the floor's usage text differs from ours");
+  }
+  for (auto _ : state) {
+    std::string text = set.set.Usage();
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_Help_Floor)->Arg(10)->Arg(100)->Arg(1000);
 
 }  // namespace
 

@@ -60,10 +60,11 @@ void FlagSet::SetNormalizeFunc(NormalizeFunc n) {
   sortedActual_.reset();
   // Snapshot first: each flag is re-keyed exactly once, whatever the new
   // keys are. Sorting the snapshot keeps collisions deterministic.
-  std::vector<std::pair<NormalizedName, std::shared_ptr<Flag>>> entries(
-      formal_.begin(), formal_.end());
+  std::vector<std::pair<NormalizedName, Flag*>> entries(formal_.begin(),
+                                                        formal_.end());
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
+  bool collided = false;
   for (auto& [fname, flag] : entries) {
     NormalizedName nname = normalizeFlagName(flag->Name);
     if (nname == fname) continue;
@@ -74,12 +75,16 @@ void FlagSet::SetNormalizeFunc(NormalizeFunc n) {
         it != formal_.end() && it->second == flag) {
       formal_.erase(it);
     }
-    formal_[nname] = flag;
-    if (auto it = actual_.find(fname);
-        it != actual_.end() && it->second == flag) {
-      actual_.erase(it);
-      actual_[nname] = flag;
-    }
+    auto [it, inserted] = formal_.insert_or_assign(nname, flag);
+    (void)it;
+    collided |= !inserted;
+  }
+  // A set flag whose new key another flag took is no longer one of the set
+  // flags, as its key now names the other.
+  if (collided) {
+    std::erase_if(orderedActual_, [this](Flag* flag) {
+      return lookupNormalized(flag->Name) != flag;
+    });
   }
 }
 
@@ -95,7 +100,7 @@ NormalizedName FlagSet::normalizeFlagName(std::string_view name) {
 
 Flag* FlagSet::lookupNormalized(std::string_view name) const {
   auto it = formal_.find(name);
-  return it == formal_.end() ? nullptr : it->second.get();
+  return it == formal_.end() ? nullptr : it->second;
 }
 
 Flag* FlagSet::Lookup(std::string_view name) const {
@@ -175,7 +180,7 @@ void FlagSet::AddFlag(std::shared_ptr<Flag> flag) {
     Output() << message << '\n';
     throw ProgrammingError(message);
   }
-  it->second = flag;
+  it->second = flag.get();
   flag->Name = it->first;
   Flag* raw = flag.get();
   orderedFormal_.push_back(std::move(flag));
@@ -244,10 +249,14 @@ Error FlagSet::SetAnnotation(std::string_view name, std::string_view key,
 
 Error FlagSet::Set(std::string_view name, std::string_view value) {
   // Without a normalisation function the name is its own key: no copy.
-  auto it = normalizeNameFunc_ ? formal_.find(normalizeNameFunc_(*this, name))
-                               : formal_.find(name);
-  if (it == formal_.end()) return Errorf("no such flag -{}", name);
-  Flag& flag = *it->second;
+  Flag* flag = normalizeNameFunc_
+                   ? lookupNormalized(normalizeNameFunc_(*this, name))
+                   : lookupNormalized(name);
+  if (flag == nullptr) return Errorf("no such flag -{}", name);
+  return setFlag(*flag, value);
+}
+
+Error FlagSet::setFlag(Flag& flag, std::string_view value) {
   if (Error err = flag.Value->Set(value)) {
     std::string flagName =
         flag.Shorthand.empty() || !flag.ShorthandDeprecated.empty()
@@ -257,8 +266,7 @@ Error FlagSet::Set(std::string_view name, std::string_view value) {
                   Quote(flagName), err.Message());
   }
   if (!flag.Changed) {
-    actual_[it->first] = it->second;
-    orderedActual_.push_back(it->second);
+    orderedActual_.push_back(&flag);
     flag.Changed = true;
   }
   if (!flag.Deprecated.empty()) {
@@ -271,7 +279,7 @@ Error FlagSet::Set(std::string_view name, std::string_view value) {
 FlagSet::SortedView FlagSet::sortFlags(const FlagMap& flags) {
   std::vector<std::pair<std::string_view, Flag*>> keyed;
   keyed.reserve(flags.size());
-  for (const auto& [key, flag] : flags) keyed.emplace_back(key, flag.get());
+  for (const auto& [key, flag] : flags) keyed.emplace_back(key, flag);
   std::sort(keyed.begin(), keyed.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   auto sorted = std::make_shared<std::vector<Flag*>>();
@@ -297,11 +305,29 @@ void FlagSet::VisitAll(const std::function<void(Flag&)>& fn) {
   }
 }
 
+FlagSet::SortedView FlagSet::sortActual() const {
+  // The set flags under their keys in this set, sorted as sortFlags does.
+  std::vector<std::pair<std::string_view, Flag*>> keyed;
+  keyed.reserve(orderedActual_.size());
+  for (const auto& [key, flag] : formal_) {
+    if (std::find(orderedActual_.begin(), orderedActual_.end(), flag) !=
+        orderedActual_.end()) {
+      keyed.emplace_back(key, flag);
+    }
+  }
+  std::sort(keyed.begin(), keyed.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto sorted = std::make_shared<std::vector<Flag*>>();
+  sorted->reserve(keyed.size());
+  for (const auto& entry : keyed) sorted->push_back(entry.second);
+  return sorted;
+}
+
 void FlagSet::Visit(const std::function<void(Flag&)>& fn) {
-  if (actual_.empty()) return;
+  if (orderedActual_.empty()) return;
   if (SortFlags) {
-    if (!sortedActual_ || sortedActual_->size() != actual_.size()) {
-      sortedActual_ = sortFlags(actual_);
+    if (!sortedActual_ || sortedActual_->size() != orderedActual_.size()) {
+      sortedActual_ = sortActual();
     }
     SortedView view = sortedActual_;
     for (Flag* flag : *view) fn(*flag);
@@ -312,8 +338,9 @@ void FlagSet::Visit(const std::function<void(Flag&)>& fn) {
 }
 
 Error FlagSet::Parse(const std::vector<std::string>& arguments) {
-  const ParseFunc set = [this](Flag& flag, std::string_view value) {
-    return Set(flag.Name, value);
+  // The parser holds the flag it found; setting it needs no second lookup.
+  auto set = [this](Flag& flag, std::string_view value) {
+    return setFlag(flag, value);
   };
   return parseImpl(arguments, set, /*printOnExit=*/true);
 }
@@ -323,10 +350,11 @@ Error FlagSet::ParseAll(const std::vector<std::string>& arguments,
   return parseImpl(arguments, fn, /*printOnExit=*/false);
 }
 
-Error FlagSet::parseImpl(const std::vector<std::string>& arguments,
-                         const ParseFunc& fn, bool printOnExit) {
+template <typename Fn>
+Error FlagSet::parseImpl(const std::vector<std::string>& arguments, Fn& fn,
+                         bool printOnExit) {
   parsed_ = true;
-  args_ = std::vector<std::string>();
+  args_.clear();
   args_.reserve(arguments.size());
   Error err = parseArgs(arguments, fn);
   if (!err) return err;
@@ -345,8 +373,8 @@ Error FlagSet::parseImpl(const std::vector<std::string>& arguments,
   return err;
 }
 
-Error FlagSet::parseArgs(const std::vector<std::string>& args,
-                         const ParseFunc& fn) {
+template <typename Fn>
+Error FlagSet::parseArgs(const std::vector<std::string>& args, Fn& fn) {
   std::size_t next = 0;
   while (next < args.size()) {
     const std::string& s = args[next++];
@@ -378,9 +406,10 @@ Error FlagSet::parseArgs(const std::vector<std::string>& args,
   return Error();
 }
 
+template <typename Fn>
 Error FlagSet::parseLongArg(const std::string& s,
                             const std::vector<std::string>& args,
-                            std::size_t& next, const ParseFunc& fn) {
+                            std::size_t& next, Fn& fn) {
   std::string_view nameAndValue = std::string_view(s).substr(2);
   if (nameAndValue[0] == '-' || nameAndValue[0] == '=') {
     return failf(fmt::format("bad flag syntax: {}", s));
@@ -421,9 +450,10 @@ Error FlagSet::parseLongArg(const std::string& s,
   return err;
 }
 
+template <typename Fn>
 Error FlagSet::parseShortArg(const std::string& s,
                              const std::vector<std::string>& args,
-                             std::size_t& next, const ParseFunc& fn) {
+                             std::size_t& next, Fn& fn) {
   std::string_view shorthands = std::string_view(s).substr(1);
   // Every step sees the arguments as they stood when the group began; only
   // the step that ends the group may consume one.
@@ -439,9 +469,10 @@ Error FlagSet::parseShortArg(const std::string& s,
   return Error();
 }
 
+template <typename Fn>
 Error FlagSet::parseSingleShortArg(std::string_view& shorthands,
                                    const std::vector<std::string>& args,
-                                   std::size_t& next, const ParseFunc& fn) {
+                                   std::size_t& next, Fn& fn) {
   const std::string_view r = shorthands;
   if (r.substr(0, 5) == "test.") {
     shorthands = std::string_view();

@@ -102,7 +102,7 @@ class FlagSet {
   bool HasAvailableFlags() const;
 
   // Number of flags that were set.
-  int NFlag() const { return static_cast<int>(actual_.size()); }
+  int NFlag() const { return static_cast<int>(orderedActual_.size()); }
   // Positional arguments left by the last parse.
   const std::vector<std::string>& Args() const { return args_; }
   int NArg() const { return static_cast<int>(args_.size()); }
@@ -466,8 +466,9 @@ class FlagSet {
       return std::hash<std::string_view>{}(s);
     }
   };
-  using FlagMap = std::unordered_map<NormalizedName, std::shared_ptr<Flag>,
-                                     NameHash, std::equal_to<>>;
+  // Keys to records that orderedFormal_ owns.
+  using FlagMap =
+      std::unordered_map<NormalizedName, Flag*, NameHash, std::equal_to<>>;
   using SortedView = std::shared_ptr<const std::vector<Flag*>>;
 
   // Runs `name` through the normalisation (no copy when there is none).
@@ -478,17 +479,27 @@ class FlagSet {
   // Writes `message` to Output() and throws it as a ProgrammingError.
   [[noreturn]] void fatal(const std::string& message) const;
 
-  Error parseImpl(const std::vector<std::string>& arguments,
-                  const ParseFunc& fn, bool printOnExit);
-  Error parseArgs(const std::vector<std::string>& args, const ParseFunc& fn);
+  // Sets a flag already looked up: the value, the first-change bookkeeping
+  // and the deprecation notice of Set.
+  Error setFlag(Flag& flag, std::string_view value);
+  // The parser, over a callable Fn(Flag&, std::string_view) -> Error: Parse
+  // hands it setFlag directly, ParseAll the caller's function.
+  template <typename Fn>
+  Error parseImpl(const std::vector<std::string>& arguments, Fn& fn,
+                  bool printOnExit);
+  template <typename Fn>
+  Error parseArgs(const std::vector<std::string>& args, Fn& fn);
+  template <typename Fn>
   Error parseLongArg(const std::string& s, const std::vector<std::string>& args,
-                     std::size_t& next, const ParseFunc& fn);
+                     std::size_t& next, Fn& fn);
+  template <typename Fn>
   Error parseShortArg(const std::string& s,
                       const std::vector<std::string>& args, std::size_t& next,
-                      const ParseFunc& fn);
+                      Fn& fn);
+  template <typename Fn>
   Error parseSingleShortArg(std::string_view& shorthands,
                             const std::vector<std::string>& args,
-                            std::size_t& next, const ParseFunc& fn);
+                            std::size_t& next, Fn& fn);
   // The failure path: builds the error and, unless errors are returned,
   // prints it and runs the usage hook.
   Error failf(std::string message);
@@ -497,11 +508,14 @@ class FlagSet {
   void defaultUsage();
 
   static SortedView sortFlags(const FlagMap& flags);
+  SortedView sortActual() const;
 
   std::string name_;
   bool parsed_ = false;
-  FlagMap actual_;
-  std::vector<std::shared_ptr<Flag>> orderedActual_;
+  // The flags this set marked changed, in the order of their first set
+  // (a flag is changed once, so it is here at most once; orderedFormal_
+  // owns it).
+  std::vector<Flag*> orderedActual_;
   SortedView sortedActual_;
   FlagMap formal_;
   std::vector<std::shared_ptr<Flag>> orderedFormal_;
