@@ -522,8 +522,7 @@ Error Command::execute(const std::vector<std::string>& args) {
       return versionErr;
     }
     if (versionVal) {
-      Error err = command_internal::RenderTemplate(
-          OutOrStdout(), VersionTemplate(), TemplateData());
+      Error err = renderVersion();
       if (err) Println(err.Message());
       return err;
     }

@@ -403,6 +403,12 @@ class Command {
   void updateParentsPersistentFlags();
   flags::Flag* persistentFlag(std::string_view name);
   std::string findSuggestions(std::string_view arg);
+  // The default usage and help texts, rendered directly while the default
+  // templates and their functions are in use (help.cc).
+  std::string defaultUsageText();
+  std::string defaultHelpText();
+  // Prints the version output through the version template.
+  [[nodiscard]] Error renderVersion();
   static Error DefaultUsageFunc(Command& c);
   static void DefaultHelpFunc(Command& c, const std::vector<std::string>& args);
   std::ostream& FlagErrorBuf();

@@ -13,6 +13,11 @@
 namespace tavrik {
 namespace {
 
+// The name part of a Use line, without a copy.
+std::string_view UseName(std::string_view use) {
+  return use.substr(0, use.find(' '));
+}
+
 constexpr std::string_view kDefaultUsageTemplate =
     R"tmpl(Usage:{{if .Runnable}}
   {{.UseLine}}{{end}}{{if .HasAvailableSubCommands}}
@@ -50,8 +55,133 @@ constexpr std::string_view kDefaultVersionTemplate =
 
 }  // namespace
 
+namespace {
+
+const std::string& DefaultUsageTemplate() {
+  static const auto* kText = new std::string(kDefaultUsageTemplate);
+  return *kText;
+}
+
+const std::string& DefaultHelpTemplate() {
+  static const auto* kText = new std::string(kDefaultHelpTemplate);
+  return *kText;
+}
+
+const std::string& DefaultVersionTemplate() {
+  static const auto* kText = new std::string(kDefaultVersionTemplate);
+  return *kText;
+}
+
+// `s` padded with spaces to `width` code points, as "rpad" does.
+void AppendPadded(std::string& out, std::string_view s, int width) {
+  out += s;
+  const auto count = static_cast<std::int64_t>(unicode::RuneCount(s));
+  if (width > count) out.append(static_cast<std::size_t>(width - count), ' ');
+}
+
+}  // namespace
+
+// The default usage template, rendered without the engine: every block,
+// condition and side effect (sorting the children, merging flags) in the
+// template's order.
+std::string Command::defaultUsageText() {
+  std::string out = "Usage:";
+  if (Runnable()) {
+    out += "\n  ";
+    out += UseLine();
+  }
+  const bool hasSubCommands = HasAvailableSubCommands();
+  if (hasSubCommands) {
+    out += "\n  ";
+    out += CommandPath();
+    out += " [command]";
+  }
+  if (!Aliases.empty()) {
+    out += "\n\nAliases:\n  ";
+    out += NameAndAliases();
+  }
+  if (HasExample()) {
+    out += "\n\nExamples:\n";
+    out += Example;
+  }
+  if (hasSubCommands) {
+    out += "\n\nAvailable Commands:";
+    for (Command* child : Commands()) {
+      std::string_view name = UseName(child->Use);
+      if (child->IsAvailableCommand() || name == "help") {
+        out += "\n  ";
+        AppendPadded(out, name, child->NamePadding());
+        out += ' ';
+        out += child->Short;
+      }
+    }
+  }
+  if (HasAvailableLocalFlags()) {
+    out += "\n\nFlags:\n";
+    out += unicode::TrimRightSpace(LocalFlags().FlagUsages());
+  }
+  if (HasAvailableInheritedFlags()) {
+    out += "\n\nGlobal Flags:\n";
+    out += unicode::TrimRightSpace(InheritedFlags().FlagUsages());
+  }
+  if (HasHelpSubCommands()) {
+    out += "\n\nAdditional help topics:";
+    for (Command* child : Commands()) {
+      if (child->IsAdditionalHelpTopicCommand()) {
+        out += "\n  ";
+        AppendPadded(out, child->CommandPath(), child->CommandPathPadding());
+        out += ' ';
+        out += child->Short;
+      }
+    }
+  }
+  if (hasSubCommands) {
+    out += "\n\nUse \"";
+    out += CommandPath();
+    out += " [command] --help\" for more information about a command.";
+  }
+  out += '\n';
+  return out;
+}
+
+// The default help template without the engine.
+std::string Command::defaultHelpText() {
+  std::string out;
+  const std::string& text = !Long.empty() ? Long : Short;
+  if (!text.empty()) {
+    out += unicode::TrimRightSpace(text);
+    out += "\n\n";
+  }
+  if (Runnable() || HasSubCommands()) out += UsageString();
+  return out;
+}
+
+Error Command::renderVersion() {
+  if (&VersionTemplate() == &DefaultVersionTemplate() &&
+      command_internal::DefaultTemplateFuncsInUse()) {
+    std::string out;
+    std::string_view name = UseName(Use);
+    if (!name.empty()) {
+      out += name;
+      out += ' ';
+    }
+    out += "version ";
+    out += Version;
+    out += '\n';
+    OutOrStdout() << out;
+    return {};
+  }
+  return command_internal::RenderTemplate(OutOrStdout(), VersionTemplate(),
+                                          TemplateData());
+}
+
 Error Command::DefaultUsageFunc(Command& c) {
   c.mergePersistentFlags();
+  if (&c.UsageTemplate() == &DefaultUsageTemplate() &&
+      command_internal::DefaultTemplateFuncsInUse()) {
+    c.OutOrStderr() << c.defaultUsageText();
+    return {};
+  }
   Error err = command_internal::RenderTemplate(
       c.OutOrStderr(), c.UsageTemplate(), c.TemplateData());
   if (err) c.Println(err.Message());
@@ -60,6 +190,11 @@ Error Command::DefaultUsageFunc(Command& c) {
 
 void Command::DefaultHelpFunc(Command& c, const std::vector<std::string>&) {
   c.mergePersistentFlags();
+  if (&c.HelpTemplate() == &DefaultHelpTemplate() &&
+      command_internal::DefaultTemplateFuncsInUse()) {
+    c.OutOrStdout() << c.defaultHelpText();
+    return;
+  }
   Error err = command_internal::RenderTemplate(
       c.OutOrStdout(), c.HelpTemplate(), c.TemplateData());
   if (err) c.Println(err.Message());
@@ -135,22 +270,19 @@ Command::FlagErrorFuncType Command::FlagErrorFunc() const {
 const std::string& Command::UsageTemplate() const {
   if (!usageTemplate_.empty()) return usageTemplate_;
   if (parent_ != nullptr) return parent_->UsageTemplate();
-  static const auto* kDefault = new std::string(kDefaultUsageTemplate);
-  return *kDefault;
+  return DefaultUsageTemplate();
 }
 
 const std::string& Command::HelpTemplate() const {
   if (!helpTemplate_.empty()) return helpTemplate_;
   if (parent_ != nullptr) return parent_->HelpTemplate();
-  static const auto* kDefault = new std::string(kDefaultHelpTemplate);
-  return *kDefault;
+  return DefaultHelpTemplate();
 }
 
 const std::string& Command::VersionTemplate() const {
   if (!versionTemplate_.empty()) return versionTemplate_;
   if (parent_ != nullptr) return parent_->VersionTemplate();
-  static const auto* kDefault = new std::string(kDefaultVersionTemplate);
-  return *kDefault;
+  return DefaultVersionTemplate();
 }
 
 Error Command::Usage() { return UsageFunc()(*this); }

@@ -390,6 +390,84 @@ TEST(TemplateFuncsTest, AliasConditionOfTheUsageTemplate) {
   EXPECT_EQ(c.UsageString(), "yes");
 }
 
+// The default texts are rendered without the template engine while the
+// default templates and functions are in use; a command given the same
+// template texts goes through the engine, and both must print the same.
+TEST(DefaultTextsTest, DirectRenderingMatchesTheEngine) {
+  Command root, group, leaf, topic, hidden;
+  root.Use = "prog";
+  root.Version = "1.2";
+  root.PersistentFlags().StringP("config", "c", "", "config `file`");
+  group.Use = "grüppchen-with-a-long-name [x]";
+  group.Short = "A group  \n";
+  group.Aliases = {"g", "grp"};
+  group.Example = "  prog g leaf";
+  group.PersistentFlags().Bool("dry", false, "dry run");
+  group.Flags().Int("level", 3, "a level");
+  leaf.Use = "leaf";
+  leaf.Long = "Leaf does things.\n\n";
+  leaf.Run = &Nothing;
+  topic.Use = "topic";
+  topic.Short = "A help topic";
+  hidden.Use = "hidden";
+  hidden.Hidden = true;
+  hidden.Run = &Nothing;
+  group.AddCommand(&leaf, &topic);
+  root.AddCommand(&group, &hidden);
+  root.InitDefaultHelpCmd();
+  const std::string usageTemplate = root.UsageTemplate();
+  const std::string helpTemplate = root.HelpTemplate();
+  const std::string versionTemplate = root.VersionTemplate();
+
+  auto texts = [&](Command& c) {
+    std::ostringstream help;
+    c.SetOutput(&help);
+    c.InitDefaultFlagForHelp();
+    (void)c.Help();
+    c.SetOutput(nullptr);
+    return std::vector<std::string>{help.str(), c.UsageString()};
+  };
+  for (Command* c : {&root, &group, &leaf, &topic}) {
+    SCOPED_TRACE(c->Name());
+    const std::vector<std::string> direct = texts(*c);
+    root.SetUsageTemplate(usageTemplate);
+    root.SetHelpTemplate(helpTemplate);
+    EXPECT_EQ(texts(*c), direct);
+    root.SetUsageTemplate("");
+    root.SetHelpTemplate("");
+  }
+  EXPECT_THAT(texts(group)[0], HasSubstr("Additional help topics:"));
+
+  std::ostringstream direct, engine;
+  root.SetOutput(&direct);
+  root.SetArgs({"--version"});
+  EXPECT_FALSE(root.Execute());
+  root.SetVersionTemplate(versionTemplate);
+  root.SetOutput(&engine);
+  EXPECT_FALSE(root.Execute());
+  root.SetOutput(nullptr);
+  EXPECT_EQ(direct.str(), "prog version 1.2\n");
+  EXPECT_EQ(engine.str(), direct.str());
+}
+
+TEST(DefaultTextsTest, ReplacedTemplateFunctionsReachTheDefaultTexts) {
+  auto saved = Settings().templateFuncs;
+  Command root, child;
+  root.Use = "prog";
+  child.Use = "child";
+  child.Short = "A child";
+  child.Run = &Nothing;
+  root.AddCommand(&child);
+  AddTemplateFunc("rpad",
+                  [](std::span<const AnyValue> args) -> Result<AnyValue> {
+                    return AnyValue("<" + args[0].as_text() + ">");
+                  });
+  EXPECT_THAT(root.UsageString(), HasSubstr("\n  <child> A child\n"));
+  Settings().templateFuncs = saved;
+  AddTemplateFuncs({});
+  EXPECT_THAT(root.UsageString(), HasSubstr("\n  child       A child\n"));
+}
+
 TEST(TemplateFuncsTest, AddedFunctionsReachNewlyParsedTemplates) {
   auto saved = Settings().templateFuncs;
   Command c;

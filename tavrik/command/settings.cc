@@ -99,15 +99,32 @@ std::int64_t GtNumber(const AnyValue& v) {
   return 0;
 }
 
-// A function of one text returning a text.
-tmpl::Function TextFunc(std::string name,
-                        std::string_view (*fn)(std::string_view)) {
-  return [name = std::move(name),
-          fn](std::span<const AnyValue> args) -> Result<AnyValue> {
-    if (args.size() != 1) return WrongArgCount(name, 1, args.size());
-    if (!IsStringKind(args[0])) return WrongType("string", args[0]);
-    return AnyValue(std::string(fn(args[0].as_text())));
-  };
+// The default functions as one function-object type, so that a table entry
+// can be recognised as a default (std::function::target) and the default
+// texts rendered without the template engine while the defaults are in use.
+struct DefaultFunc {
+  Result<AnyValue> (*fn)(std::span<const AnyValue>);
+  Result<AnyValue> operator()(std::span<const AnyValue> args) const {
+    return fn(args);
+  }
+};
+
+template <std::string_view (*Fn)(std::string_view)>
+Result<AnyValue> TextFunc(std::string_view name,
+                          std::span<const AnyValue> args) {
+  if (args.size() != 1) return WrongArgCount(name, 1, args.size());
+  if (!IsStringKind(args[0])) return WrongType("string", args[0]);
+  return AnyValue(std::string(Fn(args[0].as_text())));
+}
+
+Result<AnyValue> Trim(std::span<const AnyValue> args) {
+  return TextFunc<&unicode::TrimSpace>("trim", args);
+}
+Result<AnyValue> TrimRightSpace(std::span<const AnyValue> args) {
+  return TextFunc<&unicode::TrimRightSpace>("trimRightSpace", args);
+}
+Result<AnyValue> TrimTrailingWhitespaces(std::span<const AnyValue> args) {
+  return TextFunc<&unicode::TrimRightSpace>("trimTrailingWhitespaces", args);
 }
 
 Result<AnyValue> AppendIfNotPresent(std::span<const AnyValue> args) {
@@ -184,19 +201,36 @@ void AddTemplateFuncs(const tmpl::FuncMap& fns) {
 
 tmpl::FuncMap DefaultTemplateFuncs() {
   tmpl::FuncMap funcs;
-  funcs.emplace("trim", TextFunc("trim", &unicode::TrimSpace));
-  funcs.emplace("trimRightSpace",
-                TextFunc("trimRightSpace", &unicode::TrimRightSpace));
+  funcs.emplace("trim", DefaultFunc{&Trim});
+  funcs.emplace("trimRightSpace", DefaultFunc{&TrimRightSpace});
   funcs.emplace("trimTrailingWhitespaces",
-                TextFunc("trimTrailingWhitespaces", &unicode::TrimRightSpace));
-  funcs.emplace("appendIfNotPresent", &AppendIfNotPresent);
-  funcs.emplace("rpad", &Rpad);
-  funcs.emplace("gt", &Gt);
-  funcs.emplace("eq", &Eq);
+                DefaultFunc{&TrimTrailingWhitespaces});
+  funcs.emplace("appendIfNotPresent", DefaultFunc{&AppendIfNotPresent});
+  funcs.emplace("rpad", DefaultFunc{&Rpad});
+  funcs.emplace("gt", DefaultFunc{&Gt});
+  funcs.emplace("eq", DefaultFunc{&Eq});
   return funcs;
 }
 
 namespace command_internal {
+
+bool DefaultTemplateFuncsInUse() {
+  const tmpl::FuncMap& funcs = Settings().templateFuncs;
+  // The engine's own functions that the default templates call.
+  for (std::string_view builtin : {"or", "len", "printf"}) {
+    if (funcs.find(builtin) != funcs.end()) return false;
+  }
+  auto isDefault = [&](std::string_view name,
+                       Result<AnyValue> (*fn)(std::span<const AnyValue>)) {
+    auto it = funcs.find(name);
+    if (it == funcs.end()) return false;
+    const DefaultFunc* f = it->second.target<DefaultFunc>();
+    return f != nullptr && f->fn == fn;
+  };
+  return isDefault("trimTrailingWhitespaces", &TrimTrailingWhitespaces) &&
+         isDefault("rpad", &Rpad) && isDefault("gt", &Gt) &&
+         isDefault("eq", &Eq);
+}
 
 Error RenderTemplate(std::ostream& out, std::string_view text,
                      const convert::AnyValue& data) {

@@ -55,6 +55,11 @@ void AddTemplateFuncs(const tmpl::FuncMap& fns);
 tmpl::FuncMap DefaultTemplateFuncs();
 
 namespace command_internal {
+// True while the functions that the default help, usage and version
+// templates call are the defaults (none replaced, no engine function
+// shadowed), so those texts can be rendered without the engine.
+bool DefaultTemplateFuncsInUse();
+
 // Renders `text` (parsed once per distinct text, named "top", with the
 // template functions) with `data` onto `out`. A text that does not parse
 // throws ProgrammingError with the engine's message.
