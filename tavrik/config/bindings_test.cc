@@ -257,6 +257,17 @@ TEST(BindQuilletTest, AdaptersReadTheFlagLive) {
   EXPECT_EQ(p.GetString("port"), "9");
 }
 
+TEST(BindQuilletTest, EnumFlagIsReadAsAString) {
+  flags::FlagSet set("test", flags::HandleByReturn);
+  set.Enum("format", "text", {"json", "yaml", "text"}, "output format");
+  Pellan p;
+  ASSERT_FALSE(p.BindQuillet("format", set.Lookup("format")));
+  EXPECT_EQ(p.Get("format").kind(), convert::Kind::kString);
+  EXPECT_EQ(p.GetString("format"), "text");
+  ASSERT_FALSE(set.Parse({"--format", "yaml"}));
+  EXPECT_EQ(p.GetString("format"), "yaml");
+}
+
 TEST(BindQuilletTest, IntFlagFallsBackThroughFileAndDefault) {
   // An int-typed value type, as the flag library's numeric values report.
   class IntValue final : public flags::Value {

@@ -167,6 +167,21 @@ class FlagSet {
                   std::string_view usage);
   [[nodiscard]] Result<std::string> GetString(std::string_view name) const;
 
+  // Texts restricted to `choices` (enum.h), read back with GetString. A
+  // value outside them fails the parse with "must be one of a, b, c"; the
+  // usage text gets " (one of a|b|c)" appended. A default outside the
+  // choices throws ProgrammingError.
+  std::string* Enum(std::string_view name, std::string_view value,
+                    std::vector<std::string> choices, std::string_view usage);
+  std::string* EnumP(std::string_view name, std::string_view shorthand,
+                     std::string_view value, std::vector<std::string> choices,
+                     std::string_view usage);
+  void EnumVar(std::string* p, std::string_view name, std::string_view value,
+               std::vector<std::string> choices, std::string_view usage);
+  void EnumVarP(std::string* p, std::string_view name,
+                std::string_view shorthand, std::string_view value,
+                std::vector<std::string> choices, std::string_view usage);
+
   // Signed integers of 64, 8, 16, 32 and 64 bits ("int", "int8", "int16",
   // "int32", "int64"). Texts take an optional sign and a C-style base prefix
   // ("0x1F", "010"); a rejected text leaves 0, or the nearest bound when out
