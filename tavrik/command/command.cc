@@ -387,6 +387,7 @@ Command::ExecuteResult Command::ExecuteC() {
   }
 
   FindResult found = TraverseChildren ? Traverse(args) : Find(args);
+  checkGroupIDs(found.command);
   if (found.error) {
     Command* c = found.command != nullptr ? found.command : this;
     if (!c->SilenceErrors) {

@@ -82,6 +82,13 @@ struct FlagGroup {
   std::vector<std::string> names;
 };
 
+// A titled block of commands in usage text: children whose GroupID is ID
+// are listed under Title (shown exactly as given, such as "Core Commands:").
+struct Group {
+  std::string ID;
+  std::string Title;
+};
+
 class Command {
  public:
   // The plain hook form and the error-returning (E) form.
@@ -156,6 +163,9 @@ class Command {
   std::int64_t SuggestionsMinimumDistance = 0;
   // On the root: find the target with Traverse, parsing ancestors' flags.
   bool TraverseChildren = false;
+  // The group of the parent that lists this command in usage text; empty:
+  // none. An ID the parent does not have makes ExecuteC throw.
+  std::string GroupID;
 
   // ---- Tree. ----
 
@@ -360,6 +370,27 @@ class Command {
   // Names of the available children close to `typedName`.
   std::vector<std::string> SuggestionsFor(std::string_view typedName) const;
 
+  // ---- Command groups in usage text (groups.cc). ----
+
+  // Adds groups, listed in usage text in the order added. A command with
+  // groups shows one block per group in place of "Available Commands:",
+  // then "Additional Commands:" with the children in no group.
+  void AddGroup(std::initializer_list<Group> groups);
+  const std::vector<Group>& Groups() const { return groups_; }
+  bool ContainsGroup(std::string_view id) const;
+  // The group of the help command, which is otherwise in none.
+  void SetHelpCommandGroupID(std::string id);
+  // One block of the command list in usage text.
+  struct CommandBlock {
+    std::string Title;
+    std::vector<Command*> Commands;
+  };
+  // The blocks of children that the default usage text lists (available
+  // ones, and the help command), in Commands() order within a block. Without
+  // groups: one block "Available Commands:"; with groups: one per group, in
+  // the order added, then "Additional Commands:". Empty blocks are left out.
+  std::vector<CommandBlock> GroupedCommands();
+
   // The record as template data (borrowed: valid while the command lives).
   convert::AnyValue TemplateData();
 
@@ -415,6 +446,11 @@ class Command {
   std::unique_ptr<flags::FlagSet> NewCommandFlagSet();
   void PrintText(std::string_view text);
   std::ostream* NearestOutput() const;
+  // Throws when a GroupID names no group of its parent: on the whole tree
+  // below this root once groups are in use, else on `target` and its
+  // ancestors.
+  void checkGroupIDs(const Command* target) const;
+  void checkGroupIDsBelow() const;
 
   std::vector<Command*> commands_;
   Command* parent_ = nullptr;
@@ -440,6 +476,8 @@ class Command {
   Command* helpCommand_ = nullptr;
   std::string versionTemplate_;
   std::vector<FlagGroup> flagGroups_;
+  std::vector<Group> groups_;
+  std::string helpCommandGroupID_;
 
   // The default help command, when this command created it.
   std::unique_ptr<Command> ownedHelpCommand_;

@@ -44,6 +44,34 @@ Additional help topics:{{range .Commands}}{{if .IsAdditionalHelpTopicCommand}}
 Use "{{.CommandPath}} [command] --help" for more information about a command.{{end}}
 )tmpl";
 
+// The default usage template of a command with groups: in place of the
+// block of available commands, the blocks of GroupedCommands.
+constexpr std::string_view kGroupedUsageTemplate =
+    R"tmpl(Usage:{{if .Runnable}}
+  {{.UseLine}}{{end}}{{if .HasAvailableSubCommands}}
+  {{.CommandPath}} [command]{{end}}{{if gt (len .Aliases) 0}}
+
+Aliases:
+  {{.NameAndAliases}}{{end}}{{if .HasExample}}
+
+Examples:
+{{.Example}}{{end}}{{if .HasAvailableSubCommands}}{{range .GroupedCommands}}
+
+{{.Title}}{{range .Commands}}
+  {{rpad .Name .NamePadding }} {{.Short}}{{end}}{{end}}{{end}}{{if .HasAvailableLocalFlags}}
+
+Flags:
+{{.LocalFlags.FlagUsages | trimTrailingWhitespaces}}{{end}}{{if .HasAvailableInheritedFlags}}
+
+Global Flags:
+{{.InheritedFlags.FlagUsages | trimTrailingWhitespaces}}{{end}}{{if .HasHelpSubCommands}}
+
+Additional help topics:{{range .Commands}}{{if .IsAdditionalHelpTopicCommand}}
+  {{rpad .CommandPath .CommandPathPadding}} {{.Short}}{{end}}{{end}}{{end}}{{if .HasAvailableSubCommands}}
+
+Use "{{.CommandPath}} [command] --help" for more information about a command.{{end}}
+)tmpl";
+
 constexpr std::string_view kDefaultHelpTemplate =
     R"tmpl({{with (or .Long .Short)}}{{. | trimTrailingWhitespaces}}
 
@@ -59,6 +87,11 @@ namespace {
 
 const std::string& DefaultUsageTemplate() {
   static const auto* kText = new std::string(kDefaultUsageTemplate);
+  return *kText;
+}
+
+const std::string& GroupedUsageTemplate() {
+  static const auto* kText = new std::string(kGroupedUsageTemplate);
   return *kText;
 }
 
@@ -104,7 +137,18 @@ std::string Command::defaultUsageText() {
     out += "\n\nExamples:\n";
     out += Example;
   }
-  if (hasSubCommands) {
+  if (hasSubCommands && !groups_.empty()) {
+    for (const CommandBlock& block : GroupedCommands()) {
+      out += "\n\n";
+      out += block.Title;
+      for (const Command* child : block.Commands) {
+        out += "\n  ";
+        AppendPadded(out, UseName(child->Use), child->NamePadding());
+        out += ' ';
+        out += child->Short;
+      }
+    }
+  } else if (hasSubCommands) {
     out += "\n\nAvailable Commands:";
     for (Command* child : Commands()) {
       std::string_view name = UseName(child->Use);
@@ -177,7 +221,9 @@ Error Command::renderVersion() {
 
 Error Command::DefaultUsageFunc(Command& c) {
   c.mergePersistentFlags();
-  if (&c.UsageTemplate() == &DefaultUsageTemplate() &&
+  const std::string* usageTemplate = &c.UsageTemplate();
+  if ((usageTemplate == &DefaultUsageTemplate() ||
+       usageTemplate == &GroupedUsageTemplate()) &&
       command_internal::DefaultTemplateFuncsInUse()) {
     c.OutOrStderr() << c.defaultUsageText();
     return {};
@@ -268,9 +314,12 @@ Command::FlagErrorFuncType Command::FlagErrorFunc() const {
 }
 
 const std::string& Command::UsageTemplate() const {
-  if (!usageTemplate_.empty()) return usageTemplate_;
-  if (parent_ != nullptr) return parent_->UsageTemplate();
-  return DefaultUsageTemplate();
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (!c->usageTemplate_.empty()) return c->usageTemplate_;
+  }
+  // No template of its own or of an ancestor: the default, in its grouped
+  // form when this command has groups.
+  return groups_.empty() ? DefaultUsageTemplate() : GroupedUsageTemplate();
 }
 
 const std::string& Command::HelpTemplate() const {
@@ -342,6 +391,7 @@ void Command::InitDefaultHelpCmd() {
     help.Run = &HelpAction;
     helpCommand_ = &help;
   }
+  if (!helpCommandGroupID_.empty()) helpCommand_->GroupID = helpCommandGroupID_;
   RemoveCommand(helpCommand_);
   AddCommand(helpCommand_);
 }

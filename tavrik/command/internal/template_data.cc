@@ -147,6 +147,7 @@ constexpr auto kCommandMembers = SortedByName(std::to_array<NamedGetter<Getter>>
       {"SuggestionsMinimumDistance",
        [](Command& c) { return AnyValue::Int64(c.SuggestionsMinimumDistance); }},
       {"TraverseChildren", [](Command& c) { return AnyValue(c.TraverseChildren); }},
+      {"GroupID", [](Command& c) { return Text(c.GroupID); }},
       // Tree, names and queries.
       {"Commands",
        [](Command& c) {
@@ -176,6 +177,24 @@ constexpr auto kCommandMembers = SortedByName(std::to_array<NamedGetter<Getter>>
       {"HasHelpSubCommands", [](Command& c) { return AnyValue(c.HasHelpSubCommands()); }},
       {"HasAvailableSubCommands",
        [](Command& c) { return AnyValue(c.HasAvailableSubCommands()); }},
+      {"Groups",
+       [](Command& c) {
+         convert::ValueList list;
+         for (const Group& g : c.Groups()) {
+           list.PushBack(AnyValue(convert::StringMap{{"ID", g.ID}, {"Title", g.Title}}));
+         }
+         return AnyValue(list);
+       }},
+      {"GroupedCommands",
+       [](Command& c) {
+         convert::ValueList blocks;
+         for (const Command::CommandBlock& b : c.GroupedCommands()) {
+           convert::ValueList commands;
+           for (Command* child : b.Commands) commands.PushBack(child->TemplateData());
+           blocks.PushBack(AnyValue(convert::StringMap{{"Title", b.Title}, {"Commands", commands}}));
+         }
+         return AnyValue(blocks);
+       }},
       // Dispatch.
       {"Execute", [](Command& c) { return ErrorOrNothing(c.Execute()); }},
       {"ExecuteC", [](Command& c) { return CommandOrNothing(c.ExecuteC().command); }},
