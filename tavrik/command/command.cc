@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <unordered_map>
 #include <utility>
 
 #include "tavrik/base/process_args.h"
@@ -117,6 +118,7 @@ Command::~Command() = default;
 // ---- Tree. ----
 
 void Command::AddCommands(std::initializer_list<Command*> cmds) {
+  refreshWidths();
   for (Command* x : cmds) {
     if (x == nullptr)
       throw ProgrammingError("AddCommand called with a null command");
@@ -131,6 +133,7 @@ void Command::AddCommands(std::initializer_list<Command*> cmds) {
     if (globNormFunc_) x->SetGlobalNormalizationFunc(globNormFunc_);
     commands_.push_back(x);
     commandsAreSorted_ = false;
+    childIndexBuilt_ = false;
   }
 }
 
@@ -145,6 +148,12 @@ void Command::RemoveCommands(std::initializer_list<Command*> cmds) {
     }
   }
   commands_ = std::move(kept);
+  childIndexBuilt_ = false;
+  recomputeWidths();
+}
+
+void Command::recomputeWidths() {
+  widthsStale_ = false;
   commandsMaxUseLen_ = 0;
   commandsMaxCommandPathLen_ = 0;
   commandsMaxNameLen_ = 0;
@@ -158,9 +167,14 @@ void Command::RemoveCommands(std::initializer_list<Command*> cmds) {
   }
 }
 
+void Command::refreshWidths() {
+  if (widthsStale_) recomputeWidths();
+}
+
 void Command::ResetCommands() {
   parent_ = nullptr;
   commands_.clear();
+  childIndexBuilt_ = false;
   helpCommand_ = nullptr;
   parentsPersistentFlags_.reset();
 }
@@ -320,10 +334,49 @@ flags::FlagSet& Command::PersistentFlags() {
   return *persistentFlagSet_;
 }
 
+bool Command::stampsMatch(std::vector<std::uint64_t>& stamps,
+                          std::initializer_list<const flags::FlagSet*> sets,
+                          bool withAncestors, bool record) {
+  if (record) stamps.clear();
+  std::size_t i = 0;
+  bool same = true;
+  auto visit = [&](const flags::FlagSet* set) {
+    const std::uint64_t stamp = set != nullptr ? set->DefinitionStamp() : 0;
+    if (record) {
+      stamps.push_back(stamp);
+    } else {
+      same = same && i < stamps.size() && stamps[i] == stamp;
+    }
+    ++i;
+  };
+  for (const flags::FlagSet* set : sets) visit(set);
+  if (withAncestors) {
+    for (Command* p = parent_; p != nullptr; p = p->parent_)
+      visit(&p->PersistentFlags());
+  }
+  return !record && same && i == stamps.size();
+}
+
 void Command::mergePersistentFlags() {
+  // A normalisation function is applied anew at every merge, so a merge
+  // under one is never skipped.
+  const bool cacheable = !globNormFunc_;
+  if (cacheable &&
+      stampsMatch(mergeStamps_,
+                  {&flags::CommandLine(), &Flags(), &PersistentFlags(),
+                   parentsPersistentFlags_.get()},
+                  true, false)) {
+    return;
+  }
   updateParentsPersistentFlags();
   Flags().AddFlagSet(&PersistentFlags());
   Flags().AddFlagSet(parentsPersistentFlags_.get());
+  if (cacheable) {
+    stampsMatch(mergeStamps_,
+                {&flags::CommandLine(), &Flags(), &PersistentFlags(),
+                 parentsPersistentFlags_.get()},
+                true, true);
+  }
 }
 
 void Command::updateParentsPersistentFlags() {
@@ -430,9 +483,57 @@ Command::FindResult Command::Find(const std::vector<std::string>& args) {
   return {c, std::move(rest), err};
 }
 
+Command* Command::indexedChild(std::string_view word) {
+  auto answersTo = [word](const Command* c) {
+    return UseName(c->Use) == word || c->HasAlias(word);
+  };
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!childIndexBuilt_) {
+      childIndex_.clear();
+      childIndex_.reserve(commands_.size());
+      auto file = [this](std::string_view key, Command* c) {
+        auto [it, inserted] = childIndex_.try_emplace(std::string(key), c);
+        if (!inserted && it->second != c) it->second = nullptr;
+      };
+      for (Command* c : commands_) {
+        file(UseName(c->Use), c);
+        for (const std::string& alias : c->Aliases) file(alias, c);
+      }
+      childIndexBuilt_ = true;
+    }
+    auto it = childIndex_.find(word);
+    if (it != childIndex_.end() && it->second != nullptr &&
+        answersTo(it->second)) {
+      return it->second;
+    }
+    const bool ambiguous = it != childIndex_.end() && it->second == nullptr;
+    // A miss, a word several children answer to, or a stale entry: the
+    // children in their stored order decide.
+    Command* found = nullptr;
+    for (Command* c : commands_) {
+      if (answersTo(c)) {
+        found = c;
+        break;
+      }
+    }
+    if (ambiguous || (found == nullptr && it == childIndex_.end())) {
+      return found;
+    }
+    // The index disagreed with the children: an edited Use or alias.
+    childIndexBuilt_ = false;
+  }
+  auto it = std::find_if(commands_.begin(), commands_.end(), answersTo);
+  return it != commands_.end() ? *it : nullptr;
+}
+
 Command* Command::findNext(std::string_view next) {
   std::vector<Command*> matches;
   const bool prefixMatching = Settings().EnablePrefixMatching;
+  if (!prefixMatching) {
+    Command* cmd = indexedChild(next);
+    if (cmd != nullptr) cmd->commandCalledAs_.name = std::string(next);
+    return cmd;
+  }
   for (Command* cmd : commands_) {
     if (UseName(cmd->Use) == next || cmd->HasAlias(next)) {
       cmd->commandCalledAs_.name = std::string(next);

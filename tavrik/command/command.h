@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "tavrik/base/error.h"
@@ -424,6 +425,12 @@ class Command {
   std::vector<std::string> wordsWithoutFlags(
       const std::vector<std::string>& args);
   Command* findNext(std::string_view next);
+  // The child named or aliased `word` through the index, or null; see
+  // childIndex_.
+  Command* indexedChild(std::string_view word);
+  // Recomputes the children's widths when a dispatch left them stale.
+  void refreshWidths();
+  void recomputeWidths();
   bool hasNameOrAliasPrefix(std::string_view prefix);
   [[nodiscard]] Error execute(const std::vector<std::string>& args);
   [[nodiscard]] Error validateRequiredFlags();
@@ -432,6 +439,13 @@ class Command {
   [[nodiscard]] Error validateFlagGroups();
   void mergePersistentFlags();
   void updateParentsPersistentFlags();
+  // True when `stamps` holds the definition stamps of `sets` (and of this
+  // command's ancestors' persistent sets when `withAncestors`), i.e. when
+  // nothing that a merge or view reads changed since it was recorded; with
+  // `record` it stores them instead.
+  bool stampsMatch(std::vector<std::uint64_t>& stamps,
+                   std::initializer_list<const flags::FlagSet*> sets,
+                   bool withAncestors, bool record);
   flags::Flag* persistentFlag(std::string_view name);
   std::string findSuggestions(std::string_view arg);
   // The default usage and help texts, rendered directly while the default
@@ -458,6 +472,23 @@ class Command {
   std::int64_t commandsMaxCommandPathLen_ = 0;
   std::int64_t commandsMaxNameLen_ = 0;
   bool commandsAreSorted_ = false;
+  // Set when dispatch re-attached the help command without recomputing the
+  // widths; they are recomputed when next read or changed.
+  bool widthsStale_ = false;
+  // Children by name and alias, built on first search and dropped when the
+  // children change. Use and Aliases may be edited after adding, so every
+  // hit is checked against the child's current name and aliases (a mismatch
+  // rebuilds it), and a miss is confirmed by a scan. A word that several
+  // children answer to maps to null: those are searched in order.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const {
+      return std::hash<std::string_view>{}(s);
+    }
+  };
+  std::unordered_map<std::string, Command*, NameHash, std::equal_to<>>
+      childIndex_;
+  bool childIndexBuilt_ = false;
   CalledAsRecord commandCalledAs_;
   std::optional<std::vector<std::string>> args_;
   std::unique_ptr<std::ostringstream> flagErrorBuf_;
@@ -466,6 +497,9 @@ class Command {
   std::unique_ptr<flags::FlagSet> lflags_;
   std::unique_ptr<flags::FlagSet> iflags_;
   std::unique_ptr<flags::FlagSet> parentsPersistentFlags_;
+  // What the last merge and view computations read and wrote, so that a
+  // repeated one that would add nothing is skipped.
+  std::vector<std::uint64_t> mergeStamps_, localStamps_, inheritedStamps_;
   NormalizeFunc globNormFunc_;
   std::ostream* output_ = nullptr;
   UsageFuncType usageFunc_;

@@ -401,6 +401,50 @@ TEST_F(DispatchTest,
   EXPECT_THAT(input, ElementsAre("child", "x", "child"));
 }
 
+// Children are found through an index; Use and Aliases edited after
+// adding, and children sharing a name, still decide as the stored order does.
+TEST(FindTest, EditedNamesAndSharedNamesAfterAdding) {
+  Command root, a, b, c;
+  root.Use = "prog";
+  a.Use = "alpha";
+  b.Use = "beta";
+  b.Aliases = {"b"};
+  c.Use = "beta";
+  for (Command* x : {&a, &b, &c}) x->Run = [](Command&, const Args&) {};
+  root.AddCommand(&a, &b, &c);
+  EXPECT_EQ(root.Find({"beta"}).command, &b);
+  EXPECT_EQ(root.Find({"b"}).command, &b);
+  a.Use = "gamma [x]";
+  b.Aliases = {"bb"};
+  EXPECT_EQ(root.Find({"gamma"}).command, &a);
+  EXPECT_EQ(root.Find({"alpha"}).command, &root);
+  EXPECT_EQ(root.Find({"bb"}).command, &b);
+  EXPECT_EQ(root.Find({"b"}).command, &root);
+  b.Use = "delta";
+  EXPECT_EQ(root.Find({"beta"}).command, &c);
+  EXPECT_EQ(root.Find({"delta"}).command, &b);
+}
+
+// Dispatch re-attaches the help command without recomputing the children's
+// widths at once; the paddings read afterwards are still recomputed.
+TEST(FindTest, PaddingsFollowEditedUseAfterDispatch) {
+  Command root, child;
+  root.Use = "prog";
+  child.Use = "a-rather-long-child-name";
+  child.Run = [](Command&, const Args&) {};
+  root.AddCommand(&child);
+  std::ostringstream out;
+  root.SetOutput(&out);
+  root.SetArgs({"a-rather-long-child-name"});
+  EXPECT_FALSE(root.Execute());
+  EXPECT_EQ(child.NamePadding(), 24);
+  child.Use = "short";
+  root.SetArgs({"short"});
+  EXPECT_FALSE(root.Execute());
+  EXPECT_EQ(child.NamePadding(), 11);
+  EXPECT_EQ(root.Commands().back()->Name(), "short");
+}
+
 TEST_F(DispatchTest, PrefixMatchingAndCalledAs) {
   Command check;
   check.Use = "check";

@@ -11,6 +11,14 @@ flags::FlagSet& Command::LocalFlags() {
   mergePersistentFlags();
   if (lflags_ == nullptr) lflags_ = NewCommandFlagSet();
   lflags_->SortFlags = Flags().SortFlags;
+  // Nothing to add when no set it is built from changed since last time.
+  const bool cacheable = !globNormFunc_;
+  if (cacheable && stampsMatch(localStamps_,
+                               {&Flags(), &PersistentFlags(),
+                                parentsPersistentFlags_.get(), lflags_.get()},
+                               false, false)) {
+    return *lflags_;
+  }
   if (globNormFunc_) lflags_->SetNormalizeFunc(globNormFunc_);
   auto addToLocal = [this](flags::Flag& f) {
     if (lflags_->Lookup(f.Name) == nullptr &&
@@ -20,6 +28,12 @@ flags::FlagSet& Command::LocalFlags() {
   };
   Flags().VisitAll(addToLocal);
   PersistentFlags().VisitAll(addToLocal);
+  if (cacheable) {
+    stampsMatch(localStamps_,
+                {&Flags(), &PersistentFlags(), parentsPersistentFlags_.get(),
+                 lflags_.get()},
+                false, true);
+  }
   return *lflags_;
 }
 
@@ -27,12 +41,24 @@ flags::FlagSet& Command::InheritedFlags() {
   mergePersistentFlags();
   if (iflags_ == nullptr) iflags_ = NewCommandFlagSet();
   flags::FlagSet& local = LocalFlags();
+  const bool cacheable = !globNormFunc_;
+  if (cacheable &&
+      stampsMatch(inheritedStamps_,
+                  {parentsPersistentFlags_.get(), &local, iflags_.get()}, false,
+                  false)) {
+    return *iflags_;
+  }
   if (globNormFunc_) iflags_->SetNormalizeFunc(globNormFunc_);
   parentsPersistentFlags_->VisitAll([this, &local](flags::Flag& f) {
     if (iflags_->Lookup(f.Name) == nullptr && local.Lookup(f.Name) == nullptr) {
       iflags_->AddFlag(f.shared_from_this());
     }
   });
+  if (cacheable) {
+    stampsMatch(inheritedStamps_,
+                {parentsPersistentFlags_.get(), &local, iflags_.get()}, false,
+                true);
+  }
   return *iflags_;
 }
 

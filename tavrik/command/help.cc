@@ -355,6 +355,7 @@ std::string Command::UsageString() {
 }
 
 int Command::UsagePadding() const {
+  if (parent_ != nullptr) parent_->refreshWidths();
   const std::int64_t minimum = Settings().minUsagePadding;
   if (parent_ == nullptr || minimum > parent_->commandsMaxUseLen_)
     return static_cast<int>(minimum);
@@ -362,6 +363,7 @@ int Command::UsagePadding() const {
 }
 
 int Command::CommandPathPadding() const {
+  if (parent_ != nullptr) parent_->refreshWidths();
   const std::int64_t minimum = Settings().minCommandPathPadding;
   if (parent_ == nullptr || minimum > parent_->commandsMaxCommandPathLen_) {
     return static_cast<int>(minimum);
@@ -370,6 +372,7 @@ int Command::CommandPathPadding() const {
 }
 
 int Command::NamePadding() const {
+  if (parent_ != nullptr) parent_->refreshWidths();
   const std::int64_t minimum = Settings().minNamePadding;
   if (parent_ == nullptr || minimum > parent_->commandsMaxNameLen_)
     return static_cast<int>(minimum);
@@ -392,6 +395,16 @@ void Command::InitDefaultHelpCmd() {
     helpCommand_ = &help;
   }
   if (!helpCommandGroupID_.empty()) helpCommand_->GroupID = helpCommandGroupID_;
+  if (!commands_.empty() && commands_.back() == helpCommand_ &&
+      helpCommand_->parent_ == this) {
+    // Already the last child: removing and adding it again would leave the
+    // list as it is and only recompute every child's widths, which is left
+    // until they are next read.
+    widthsStale_ = true;
+    if (globNormFunc_) helpCommand_->SetGlobalNormalizationFunc(globNormFunc_);
+    commandsAreSorted_ = false;
+    return;
+  }
   RemoveCommand(helpCommand_);
   AddCommand(helpCommand_);
 }

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <iostream>
 #include <utility>
@@ -24,6 +25,11 @@ std::string ProgramName() {
 }
 
 }  // namespace
+
+std::uint64_t FlagSet::NextStamp() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 FlagSet::FlagSet(std::string name, ErrorHandling errorHandling)
     : name_(std::move(name)),
@@ -55,6 +61,7 @@ void FlagSet::SetIgoreUnknownFlags(bool ignore) {
 
 void FlagSet::SetNormalizeFunc(NormalizeFunc n) {
   normalizeNameFunc_ = std::move(n);
+  definitionStamp_ = NextStamp();
   sortedFormal_.reset();
   // The keys of the set flags may change too, so their sorted view goes.
   sortedActual_.reset();
@@ -167,6 +174,7 @@ void FlagSet::Var(std::shared_ptr<flags::Value> value, std::string_view name,
 }
 
 void FlagSet::AddFlag(std::shared_ptr<Flag> flag) {
+  definitionStamp_ = NextStamp();
   if (formal_.empty()) {
     // Spare the first few rehashes and regrowths of a set being filled.
     formal_.reserve(16);

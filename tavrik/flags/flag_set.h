@@ -68,6 +68,10 @@ class FlagSet {
   NormalizeFunc GetNormalizeFunc() const;
 
   bool Parsed() const { return parsed_; }
+  // A number that changes whenever a flag is added or the normalisation is
+  // set, and that no other set ever had: callers that derive something from
+  // the definitions can tell whether it is still current.
+  std::uint64_t DefinitionStamp() const { return definitionStamp_; }
   const std::string& Name() const { return name_; }
   ErrorHandling GetErrorHandling() const { return errorHandling_; }
 
@@ -525,7 +529,10 @@ class FlagSet {
   static SortedView sortFlags(const FlagMap& flags);
   SortedView sortActual() const;
 
+  static std::uint64_t NextStamp();
+
   std::string name_;
+  std::uint64_t definitionStamp_ = NextStamp();
   bool parsed_ = false;
   // The flags this set marked changed, in the order of their first set
   // (a flag is changed once, so it is here at most once; orderedFormal_
