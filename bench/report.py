@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Writes bench/REPORT.md from one run of scripts/bench.
 
-Usage: bench/report.py RESULTS_DIR > bench/REPORT.md
+Usage: bench/report.py RESULTS_DIR [CHART_DIR] > bench/REPORT.md
 
 RESULTS_DIR holds the Google Benchmark outputs (<program>.json, written with
---benchmark_out_format=json), hyperfine's exports (startup.json, init.json)
-and the peak memory figures (rss.json: {"name": kilobytes, ...}). Each
-comparison below puts our figure beside its baseline from the same run, with
-the ratio and whether the target holds. Nothing but the standard library.
+--benchmark_out_format=json), hyperfine's exports (startup-N.json,
+init-N.json, one per round), the peak memory figures (rss.json: {"name":
+kilobytes, ...}), page faults (faults.json: {"command": faults}) and
+callgrind instruction counts (instructions.json: {"export:command" or
+"program:operation": instructions}). Each comparison below puts our figure
+beside its baseline from the same run, with the ratio and whether the
+target holds. With CHART_DIR and matplotlib, the scaling curves and the
+ratios are drawn as PNG files there, linked from the report.
 """
 
 import json
@@ -31,7 +35,8 @@ def load_benchmarks(results):
     """{program: {run name: entry}}, the median of repetitions when present."""
     programs = {}
     for file in sorted(os.listdir(results)):
-        if not file.endswith(".json") or file.startswith(("startup", "init", "rss")):
+        if not file.endswith(".json") or file.startswith(
+                ("startup", "init", "rss", "faults", "instructions")):
             continue
         with open(os.path.join(results, file)) as f:
             data = json.load(f)
@@ -73,12 +78,33 @@ class Figures:
                 continue
             for r in load_json(results, file)["results"]:
                 pooled = self.hyperfine.setdefault(m.group(1), {}).setdefault(
-                    r["command"], {"times": [], "user": [], "system": [], "rounds": 0})
+                    r["command"], {"times": [], "user": [], "system": [], "rounds": 0,
+                                   "by_round": {}})
                 pooled["times"] += r["times"]
+                pooled["by_round"][m.group(2) or ""] = r["times"]
                 pooled["user"].append(r["user"])
                 pooled["system"].append(r["system"])
                 pooled["rounds"] += 1
         self.rss = load_json(results, "rss.json") or {}
+        self.faults = load_json(results, "faults.json") or {}
+        self.instructions = load_json(results, "instructions.json") or {}
+
+    def round_ratio(self, export, ours, base):
+        """The median over rounds of each round's fastest-tenth ratio."""
+        runs = self.hyperfine.get(export, {})
+        a, b = runs.get(ours), runs.get(base)
+        if a is None or b is None:
+            return None
+        ratios = [fastest_tenth(a["by_round"][r]) / fastest_tenth(b["by_round"][r])
+                  for r in a["by_round"] if r in b["by_round"]]
+        return statistics.median(ratios) if ratios else None
+
+    def derived_ns(self, ref):
+        """A figure, or "A - B" of two: the cost of A beyond B."""
+        if " - " in ref:
+            a, b = (self.time_ns(r) for r in ref.split(" - "))
+            return None if a is None or b is None else a - b
+        return self.time_ns(ref)
 
     def entry(self, ref):
         program, _, name = ref.partition(":")
@@ -133,6 +159,16 @@ def fmt_num(v, unit=""):
     return f"{v:.3g}"
 
 
+def fmt_count(v):
+    if v is None:
+        return "missing"
+    if v >= 1e6:
+        return f"{v / 1e6:.3g} M"
+    if v >= 1e3:
+        return f"{v / 1e3:.3g} k"
+    return f"{v:.0f}"
+
+
 def verdict(ok):
     if ok is None:
         return "no figure"
@@ -183,6 +219,78 @@ for fmt_name, label in (("Json", "JSON"), ("Yaml", "YAML"), ("Toml", "TOML")):
                        f"tavrik_files_bench:BM_{fmt_name}_ReadInConfig/{mb}",
                        f"tavrik_files_bench:BM_{fmt_name}_Bare/{mb}", 1.5))
 
+FLAGS = "tavrik_flags_bench"
+SCALE = "tavrik_flags_scale_bench"
+CMD = "tavrik_command_bench"
+# Fair comparisons: ours against the floor and the peers, measured the same
+# way (flags: define + first parse, "cold", beside the repeated parse; whole
+# processes: the median over rounds of each round's fastest-tenth ratio).
+# (area, what, ours, baseline, largest ratio); "A - B" is A's time beyond B's.
+FAIR = [
+    ("flags", "define + first parse, ours / CLI11 (time)",
+     f"{FLAGS}:BM_Cold_Ours", f"{FLAGS}:BM_Cold_CLI11", 0.06),
+    ("flags", "define + first parse, ours / cxxopts (time)",
+     f"{FLAGS}:BM_Cold_Ours", f"{FLAGS}:BM_Cold_Cxxopts", 0.10),
+    ("flags", "first parse, ours / floor",
+     f"{FLAGS}:BM_Cold_Ours - {FLAGS}:BM_Define_Ours",
+     f"{FLAGS}:BM_Cold_Floor - {FLAGS}:BM_Define_Floor", 2.0),
+    ("flags", "repeated parse, ours / floor",
+     f"{FLAGS}:BM_Parse_Ours", f"{FLAGS}:BM_Parse_Floor", 1.5),
+    ("flags", "define the 45 flags, ours / floor",
+     f"{FLAGS}:BM_Define_Ours", f"{FLAGS}:BM_Define_Floor", 1.5),
+    ("flags", "help of the 45 flags, ours / floor",
+     f"{FLAGS}:BM_Help_Ours", f"{FLAGS}:BM_Help_Floor", 1.5),
+]
+for n in (10, 100, 1000):
+    FAIR += [
+        ("flags", f"n={n}: first parse setting every flag, ours / floor",
+         f"{SCALE}:BM_ColdAll/{n} - {SCALE}:BM_DefineFlags/{n}",
+         f"{SCALE}:BM_ColdAll_Floor/{n} - {SCALE}:BM_DefineFlags_Floor/{n}", 2.0),
+        ("flags", f"n={n}: repeated parse setting every flag, ours / floor",
+         f"{SCALE}:BM_ParseAll/{n}", f"{SCALE}:BM_ParseAll_Floor/{n}", 1.5),
+        ("flags", f"n={n}: define, ours / floor",
+         f"{SCALE}:BM_DefineFlags/{n}", f"{SCALE}:BM_DefineFlags_Floor/{n}", 1.5),
+        ("flags", f"n={n}: help, ours / floor",
+         f"{SCALE}:BM_Help/{n}", f"{SCALE}:BM_Help_Floor/{n}", 1.5),
+    ]
+FAIR.append(("dispatch", "built tree: 1,000 subcommands / 10",
+             f"{CMD}:BM_Dispatch/1000", f"{CMD}:BM_Dispatch/10", 2.0))
+for n in (10, 100, 1000):
+    FAIR.append(("dispatch", f"n={n}: build tree + dispatch once, ours / floor",
+                 f"{CMD}:BM_BuildAndDispatch/{n}", f"{CMD}:BM_BuildAndDispatch_Floor/{n}",
+                 4.0))
+
+# (area, what, export, ours, baseline, largest ratio) of whole processes.
+PROCESS = [
+    ("start-up", "`tavrik --help` / static floor (one write)", "startup",
+     "tavrik --help", "floor (write only)", 1.4),
+    ("start-up", "`tavrik --help` / plain C++ linked like tavrik", "startup",
+     "tavrik --help", "plain C++ (linked like tavrik)", 1.1),
+    ("init", "`tavrik init app` / static floor (the writer's system calls)", "init",
+     "tavrik init app", "floor (system calls only)", 1.6),
+    ("init", "`tavrik init app` / plain C++ linked like tavrik", "init",
+     "tavrik init app", "plain C++ (linked like tavrik)", None),
+]
+
+# (area, what, ours, baseline or None, bound): instruction counts; with a
+# baseline the bound is the largest ratio, without it the largest count.
+INSTRUCTIONS = [
+    ("start-up", "`tavrik --help`", "startup:tavrik --help", None, 180e3),
+    ("start-up", "`tavrik --help` / static floor", "startup:tavrik --help",
+     "startup:floor (write only)", None),
+    ("start-up", "`tavrik --help` / plain C++ linked like tavrik", "startup:tavrik --help",
+     "startup:plain C++ (linked like tavrik)", None),
+    ("init", "`tavrik init app`", "init:tavrik init app", None, 450e3),
+    ("init", "`tavrik init app` / static floor", "init:tavrik init app",
+     "init:floor (system calls only)", None),
+    ("flags", "define + first parse, ours / CLI11", f"{FLAGS}:cold_ours",
+     f"{FLAGS}:cold_cli11", 0.06),
+    ("flags", "define + first parse, ours / cxxopts", f"{FLAGS}:cold_ours",
+     f"{FLAGS}:cold_cxxopts", 0.10),
+    ("flags", "define + first parse, ours / floor", f"{FLAGS}:cold_ours",
+     f"{FLAGS}:cold_floor", None),
+]
+
 # (area, what, figure reference, field, unit, comparison, bound).
 BOUNDS = [
     ("formats (issue 5)", "HCL reader throughput", "tavrik_formats_bench:BM_Hcl_Ours",
@@ -232,8 +340,98 @@ SCALES = [
 ]
 
 
+# (file, title, [(label, program, stem), ...], x label): the scaling curves.
+CURVES = [
+    ("bench-flags.png", "Flags: time against the number of flags", [
+        ("define, ours", SCALE, "BM_DefineFlags"),
+        ("define, floor", SCALE, "BM_DefineFlags_Floor"),
+        ("parse setting all, ours", SCALE, "BM_ParseAll"),
+        ("parse setting all, floor", SCALE, "BM_ParseAll_Floor"),
+        ("define + first parse, ours", SCALE, "BM_ColdAll"),
+        ("define + first parse, floor", SCALE, "BM_ColdAll_Floor"),
+        ("help, ours", SCALE, "BM_Help"),
+        ("help, floor", SCALE, "BM_Help_Floor"),
+    ], "flags"),
+    ("bench-dispatch.png", "Commands: time against the number of subcommands", [
+        ("dispatch on a built tree", CMD, "BM_Dispatch"),
+        ("Find", CMD, "BM_Find"),
+        ("build + dispatch once, ours", CMD, "BM_BuildAndDispatch"),
+        ("build + dispatch once, floor", CMD, "BM_BuildAndDispatch_Floor"),
+    ], "subcommands"),
+    ("bench-registry.png", "Registry: time against the number of keys", [
+        ("AllKeys", "tavrik_config_bench", "BM_AllKeys"),
+        ("AllSettings", "tavrik_config_bench", "BM_AllSettings"),
+    ], "keys"),
+    ("bench-files.png", "Files: ReadInConfig against the file size", [
+        ("JSON, ours", "tavrik_files_bench", "BM_Json_ReadInConfig"),
+        ("JSON, bare parse", "tavrik_files_bench", "BM_Json_Bare"),
+        ("YAML, ours", "tavrik_files_bench", "BM_Yaml_ReadInConfig"),
+        ("YAML, bare parse", "tavrik_files_bench", "BM_Yaml_Bare"),
+        ("TOML, ours", "tavrik_files_bench", "BM_Toml_ReadInConfig"),
+        ("TOML, bare parse", "tavrik_files_bench", "BM_Toml_Bare"),
+    ], "MB"),
+]
+
+
+def draw_charts(fig, chart_dir, ratio_bars):
+    """Writes the PNG charts; returns [(file, title)], empty without matplotlib."""
+    try:
+        import matplotlib
+        matplotlib.use("Agg")
+        import matplotlib.pyplot as plt
+    except ImportError:
+        sys.stderr.write("report: no matplotlib, so no charts\n")
+        return []
+    drawn = []
+    for file, title, series, xlabel in CURVES:
+        f, ax = plt.subplots(figsize=(8, 5))
+        any_line = False
+        for label, program, stem in series:
+            runs = fig.programs.get(program, {}).get("runs", {})
+            points = sorted((int(name.rsplit("/", 1)[1]), fig.time_ns(f"{program}:{name}"))
+                            for name in runs
+                            if name.startswith(stem + "/") and name.rsplit("/", 1)[1].isdigit())
+            points = [(n, t) for n, t in points if t is not None]
+            if len(points) >= 2:
+                ax.plot([p[0] for p in points], [p[1] / 1e3 for p in points], marker="o",
+                        linestyle="--" if "floor" in label or "bare" in label else "-",
+                        label=label)
+                any_line = True
+        if not any_line:
+            plt.close(f)
+            continue
+        ax.set_xscale("log")
+        ax.set_yscale("log")
+        ax.set_xlabel(xlabel)
+        ax.set_ylabel("µs per operation")
+        ax.set_title(title)
+        ax.grid(True, which="both", alpha=0.3)
+        ax.legend(fontsize=8)
+        f.tight_layout()
+        f.savefig(os.path.join(chart_dir, file), dpi=90)
+        plt.close(f)
+        drawn.append((file, title))
+    if ratio_bars:
+        f, ax = plt.subplots(figsize=(9, 0.28 * len(ratio_bars) + 1.2))
+        labels = [b[0] for b in ratio_bars]
+        shares = [b[1] / b[2] for b in ratio_bars]
+        ax.barh(range(len(shares)), shares,
+                color=["tab:green" if v <= 1 else "tab:red" for v in shares])
+        ax.axvline(1.0, color="black", linewidth=1)
+        ax.set_yticks(range(len(labels)))
+        ax.set_yticklabels(labels, fontsize=7)
+        ax.invert_yaxis()
+        ax.set_xlabel("ratio / its target (at most 1 holds)")
+        ax.set_title("Ratios against their targets")
+        f.tight_layout()
+        f.savefig(os.path.join(chart_dir, "bench-ratios.png"), dpi=90)
+        plt.close(f)
+        drawn.append(("bench-ratios.png", "Ratios against their targets"))
+    return drawn
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
     results = sys.argv[1]
     fig = Figures(results)
@@ -276,6 +474,58 @@ def main():
         w(f"| {area} | {what} | {fmt_time(ours)} | {fmt_time(base)} | "
           f"{'missing' if ratio is None else f'{ratio:.3g}'} | "
           f"{'—' if target is None else f'≤ {target:g}'} | {state} |")
+    w("")
+
+    w("## Against the floor, measured alike")
+    w("")
+    w("Flags: *define + first parse* is what a program pays once at start-up; the "
+      "first parse alone is that time less the definition's. Whole processes: in "
+      "every round the commands run in another order, each round gives the ratio "
+      "of the fastest tenths, and the figure is the median over the rounds.")
+    w("")
+    w("| area | comparison | ours | baseline | ratio | target | |")
+    w("|---|---|---:|---:|---:|---:|---|")
+    ratio_bars = []
+
+    def fair_row(area, what, ours, base, ratio, target):
+        ok = None if ratio is None or target is None else ratio <= target
+        state = ("no target" if ratio is not None else "no figure") if target is None \
+            else verdict(ok)
+        if target is not None and ok is not True:
+            misses.append(f"{area}: {what}")
+        if ratio is not None and target is not None:
+            ratio_bars.append((f"{area}: {what}", ratio, target))
+        w(f"| {area} | {what} | {ours} | {base} | "
+          f"{'missing' if ratio is None else f'{ratio:.3g}'} | "
+          f"{'—' if target is None else f'≤ {target:g}'} | {state} |")
+
+    for area, what, ours_ref, base_ref, target in FAIR:
+        ours, base = fig.derived_ns(ours_ref), fig.derived_ns(base_ref)
+        ratio = ours / base if ours is not None and base else None
+        fair_row(area, what, fmt_time(ours), fmt_time(base), ratio, target)
+    for area, what, export, ours_name, base_name, target in PROCESS:
+        runs = fig.hyperfine.get(export, {})
+        ft = lambda name: (fastest_tenth(runs[name]["times"]) * 1e9 if name in runs else None)
+        ratio = fig.round_ratio(export, ours_name, base_name)
+        fair_row(area, what + " (wall)", fmt_time(ft(ours_name)), fmt_time(ft(base_name)),
+                 ratio, target)
+    for area, what, ours_ref, base_ref, bound in INSTRUCTIONS:
+        ours = fig.instructions.get(ours_ref)
+        if base_ref is None:
+            ok = None if ours is None else ours <= bound
+            if ok is not True:
+                misses.append(f"{area}: {what} (instructions)")
+            w(f"| {area} | {what}, instructions | {fmt_count(ours)} | | | "
+              f"≤ {fmt_count(bound)} | {verdict(ok)} |")
+            continue
+        base = fig.instructions.get(base_ref)
+        ratio = ours / base if ours is not None and base else None
+        fair_row(area, what + " (instructions)", fmt_count(ours), fmt_count(base), ratio,
+                 bound)
+    if fig.faults:
+        w("")
+        w("Page faults (minor and major, median of five runs): " +
+          ", ".join(f"{k} {v}" for k, v in fig.faults.items()) + ".")
     w("")
 
     w("## Bounds")
@@ -333,6 +583,15 @@ def main():
         w(f"| {area} | {what} | {cells} | {exp_text} | {verdict(ok)} |")
     w("")
 
+    if len(sys.argv) > 2:
+        charts = draw_charts(fig, sys.argv[2], ratio_bars)
+        if charts:
+            w("## Charts")
+            w("")
+            for file, title in charts:
+                w(f"![{title}]({file})")
+                w("")
+
     w("## Summary")
     w("")
     if misses:
@@ -364,6 +623,15 @@ def main():
             if "allocs/op" in e:
                 counters.append(f"{e['allocs/op']:.3g} allocs/op")
             w(f"| {name} | {fmt_time(t)} | {', '.join(counters)} |")
+        w("")
+
+    if fig.instructions:
+        w("### Instruction counts (callgrind)")
+        w("")
+        w("| what | instructions |")
+        w("|---|---:|")
+        for name, count in fig.instructions.items():
+            w(f"| {name} | {count:,} |")
         w("")
 
     for export, title in (("startup", "`tavrik --help`"), ("init", "`tavrik init app`")):

@@ -2,7 +2,10 @@
 //
 // Dispatch: a root with 10, 100 or 1,000 subcommands; Find of the last one
 // and a whole Execute of it (flags parsed, hooks run), so the growth with the
-// number of siblings shows. Execute of a small tree (a root, a group and a
+// number of siblings shows. BuildAndDispatch builds the tree and dispatches
+// once, as a program does, beside the floor: a hash map from name to a
+// hand-written command record whose flags the floor parser of
+// bench/flags/floor.h reads. Execute of a small tree (a root, a group and a
 // leaf with persistent and local flags) with output to a string stream.
 //
 // Help: the help text of a command with subcommands and flags rendered
@@ -16,8 +19,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "bench/flags/floor.h"
 #include "tavrik/command/command.h"
 
 namespace {
@@ -91,6 +96,73 @@ void BM_Dispatch(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 BENCHMARK(BM_Dispatch)->Arg(10)->Arg(100)->Arg(1000)->Complexity();
+
+void BM_BuildAndDispatch(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    WideTree tree(n);
+    tree.root.SetArgs({tree.Last(), "--name", "x", "--verbose", "arg"});
+    auto result = tree.root.ExecuteC();
+    if (result.error || result.command != tree.children.back().get()) {
+      state.SkipWithError("dispatch failed");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_BuildAndDispatch)->Arg(10)->Arg(100)->Arg(1000);
+
+// The floor: what WideTree and its dispatch would be written by hand.
+struct FloorTree {
+  struct Child {
+    std::string use, shortText;
+    floor_flags::Set flags;
+    std::string name;
+    Error (*run)(Command&, const std::vector<std::string>&) = nullptr;
+  };
+  std::unordered_map<std::string, Child, floor_flags::NameHash, std::equal_to<>>
+      children;
+  bool verbose = false;
+  std::string last;
+
+  explicit FloorTree(int n) {
+    children.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      std::string name = Numbered("cmd", i);
+      Child& c = children[name];
+      c.use = name + " [arg]";
+      c.shortText = "Command number " + std::to_string(i);
+      c.flags.Define("name", 0, "a name", floor_flags::Kind::kString, &c.name);
+      c.run = Nothing;
+      last = std::move(name);
+    }
+  }
+  // The first word names the command; the root's flags join its own.
+  bool Dispatch(const std::vector<std::string>& args) {
+    auto it = children.find(args[0]);
+    if (it == children.end()) return false;
+    Child& c = it->second;
+    c.flags.Define("verbose", 0, "print more", floor_flags::Kind::kBool,
+                   &verbose);
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (!c.flags.Parse(rest) || c.flags.Positionals().size() != 1) return false;
+    return c.name == "x" && verbose;
+  }
+};
+
+void BM_BuildAndDispatch_Floor(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    FloorTree tree(n);
+    std::vector<std::string> args = {tree.last, "--name", "x", "--verbose",
+                                     "arg"};
+    if (!tree.Dispatch(args)) {
+      state.SkipWithError("dispatch failed");
+      break;
+    }
+    benchmark::DoNotOptimize(tree);
+  }
+}
+BENCHMARK(BM_BuildAndDispatch_Floor)->Arg(10)->Arg(100)->Arg(1000);
 
 // A root, a group below it and a leaf that prints a line.
 struct SmallTree {

@@ -1,32 +1,9 @@
 // A plain C++ program that prints the same bytes as `tavrik --help`: the
-// baseline of the whole-process start-up benchmark.
+// baseline of the whole-process start-up benchmark, built linked as usual
+// and linked exactly like tavrik.
 #include <iostream>
 
-namespace {
-
-constexpr char kHelp[] = R"(Tavrik is a CLI library for Go that empowers applications.
-This application is a tool to generate the needed files
-to quickly create a Tavrik application.
-
-Usage:
-  tavrik [command]
-
-Available Commands:
-  add         Add a command to a Tavrik Application
-  help        Help about any command
-  init        Initialize a Tavrik Application
-
-Flags:
-  -a, --author string    author name for copyright attribution (default "YOUR NAME")
-      --config string    config file (default is $HOME/.tavrik.yaml)
-  -h, --help             help for tavrik
-  -l, --license string   name of license for the project
-      --pellan           use Pellan for configuration (default true)
-
-Use "tavrik [command] --help" for more information about a command.
-)";
-
-}  // namespace
+#include "help_text.h"
 
 int main() {
   std::cout << kHelp;

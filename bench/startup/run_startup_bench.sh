@@ -1,33 +1,36 @@
 #!/usr/bin/env bash
-# Whole-process start-up: `tavrik --help` beside two plain C++ programs that
-# print the same bytes (one linked as usual, one with the C++ runtime linked
-# statically). Prints hyperfine's table and the peak memory of each.
+# Whole-process start-up: `tavrik --help` beside programs that print the same
+# bytes: the floor (one write(2), static), plain C++ linked exactly like
+# tavrik, plain C++ linked as usual and with the C++ runtime linked
+# statically. ROUND (default 1) rotates the order of the commands, so that
+# over the rounds of scripts/bench each one runs first, last and between.
 # Usage: bench/startup/run_startup_bench.sh [build-dir] [hyperfine options...]
 # (a Release build with -DTAVRIK_BUILD_BENCHMARKS=ON; scripts/bench builds
 # one). RUNS sets the number of runs of each command (default 1000).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build/bench}
+build=$(cd "${1:-$root/build/bench}" && pwd)
 shift || true
+dir=$build/bench/startup
 tavrik=$build/tavrik/generator/tavrik
-plain=$build/bench/startup/tavrik_print_baseline
-plain_static=$build/bench/startup/tavrik_print_baseline_static
-rss=$build/bench/startup/tavrik_peak_rss
 export GOPATH=${GOPATH:-/tmp/tavrik-bench-gopath}
 
-if ! cmp -s <("$tavrik" --help) <("$plain"); then
-  echo "warning: tavrik --help and the baseline print different bytes" >&2
-fi
+names=("tavrik --help" "floor (write only)" "plain C++ (linked like tavrik)"
+  "plain C++" "plain C++ (static runtime)")
+commands=("$tavrik --help" "$dir/tavrik_write_floor" "$dir/tavrik_print_baseline_like_tavrik"
+  "$dir/tavrik_print_baseline" "$dir/tavrik_print_baseline_static")
 
-hyperfine -N --warmup 50 --runs "${RUNS:-1000}" --export-markdown "$build/startup.md" "$@" \
-  -n "tavrik --help" "$tavrik --help" \
-  -n "plain C++" "$plain" \
-  -n "plain C++ (static runtime)" "$plain_static"
-
-echo
-echo "peak RSS (KiB):"
-for name in tavrik plain plain_static; do
-  cmd=${!name}
-  [[ $name == tavrik ]] && args=(--help) || args=()
-  printf '  %-14s %s\n' "$name" "$("$rss" "$cmd" "${args[@]}")"
+for c in "${commands[@]:1}"; do
+  if ! cmp -s <($tavrik --help) <($c); then
+    echo "warning: tavrik --help and $c print different bytes" >&2
+  fi
 done
+
+args=()
+n=${#names[@]}
+shift_by=$(((${ROUND:-1} - 1) % n))
+for ((i = 0; i < n; i++)); do
+  j=$(((i + shift_by) % n))
+  args+=(-n "${names[j]}" "${commands[j]}")
+done
+hyperfine -N --warmup 50 --runs "${RUNS:-1000}" "$@" "${args[@]}"
