@@ -483,6 +483,8 @@ BENCHMARK(BM_Help_Cxxopts);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The flag names are made once per program, outside any counted run.
+  (void)N();
   const int counted = RunCountedOperation(argc, argv,
                                           {{"cold_ours", Cold<Ours>},
                                            {"cold_cli11", Cold<Cli11>},
