@@ -1,6 +1,5 @@
 #include "tavrik/config/files.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <istream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -21,6 +21,7 @@
 #include "tavrik/formats/codec.h"
 #include "tavrik/formats/json_codec.h"
 #include "tavrik/formats/properties.h"
+#include "tavrik/fs/atomic_write.h"
 #include "tavrik/fs/errors.h"
 #include "tavrik/fs/ioutil.h"
 #include "tavrik/fs/os.h"
@@ -416,6 +417,19 @@ Error Pellan::SafeWriteConfigAs(std::string_view filename) {
   return writeConfig(filename, false);
 }
 
+namespace {
+
+// Failures of writing the bytes out, as opposed to those of opening or
+// placing the file, which are reported unchanged.
+bool IsWriteFailure(const Error& err) {
+  const auto* failure = err.As<fs::PathError>();
+  return failure != nullptr &&
+         (failure->op == "write" || failure->op == "sync" ||
+          failure->op == "close" || failure->op == "truncate");
+}
+
+}  // namespace
+
 Error Pellan::writeConfig(std::string_view filename, bool force) {
   logging::INFO().Println("Attempting to write configuration to file.");
   std::string name(filename);
@@ -425,33 +439,41 @@ Error Pellan::writeConfig(std::string_view filename, bool force) {
   }
   std::string type(ext.substr(1));
   if (!IsSupportedExt(type)) return UnsupportedConfigError(type);
-
-  int flags = O_CREAT | O_TRUNC | O_WRONLY;
+  const Error exists =
+      Errorf("File: {} exists. Use WriteConfig to overwrite.", name);
   if (!force) {
     // Asked of the operating system whatever file system is in use.
     fs::OsFs os;
     Error stat_err = os.Stat(name).error;
-    if (!stat_err || !fs::IsNotExist(stat_err)) {
-      return Errorf("File: {} exists. Use WriteConfig to overwrite.", name);
-    }
-    // A file created between the question and the open is not truncated.
-    flags |= O_EXCL;
+    if (!stat_err || !fs::IsNotExist(stat_err)) return exists;
   }
-  auto [file, open_err] = FileSystem()->OpenFile(name, flags, 0644);
-  if (open_err) return open_err;
-  Error err = marshalWriter(*file, type);
-  (void)file->Close();
-  return err;
+  // The whole text first: a value the writer rejects leaves the file as it
+  // was.
+  auto [text, err] = marshalWriter(type);
+  if (err) return err;
+  if (!text.has_value()) return Error();
+  // Written to a temporary file and renamed (without force: linked) into
+  // place, so that the old file, a reader and the watcher never see a
+  // partial one.
+  fs::WriteOptions options;
+  options.replace = force;
+  Error write_err =
+      fs::WriteFileAtomically(*FileSystem(), name, *text, options);
+  if (!write_err) return Error();
+  if (!force && fs::IsExist(write_err)) return exists;
+  if (IsWriteFailure(write_err)) return ConfigMarshalError(write_err);
+  return write_err;
 }
 
-Error Pellan::marshalWriter(fs::File& f, std::string_view configType) {
+Result<std::optional<std::string>> Pellan::marshalWriter(
+    std::string_view configType) {
   StringMap settings = AllSettings();
-  std::string text;
   if (configType == "json") {
     auto [out, err] = formats::EncodeJsonIndent(AnyValue(settings), "", "  ");
-    if (err) return ConfigMarshalError(err);
-    text = std::move(out);
-  } else if (IsPropertiesType(configType)) {
+    if (err) return Error(ConfigMarshalError(err));
+    return std::optional<std::string>(std::move(out));
+  }
+  if (IsPropertiesType(configType)) {
     // Sorted, so that keys new to the document are added in a stable order.
     std::vector<std::string> keys = AllKeys();
     std::sort(keys.begin(), keys.end());
@@ -466,22 +488,18 @@ Error Pellan::marshalWriter(fs::File& f, std::string_view configType) {
     formats::Properties& document = *AsProperties(properties_);
     for (std::size_t i = 0; i < keys.size(); ++i) {
       if (Error err = document.Set(keys[i], values[i])) {
-        return ConfigMarshalError(err);
+        return Error(ConfigMarshalError(err));
       }
     }
-    text = document.Write("#");
-  } else if (IsSupportedExt(configType)) {
-    // A format whose writer is not part of this build writes nothing.
-    const formats::Codec* codec = formats::CodecFor(configType);
-    if (codec == nullptr) return Error();
-    auto [out, err] = codec->Encode(settings);
-    if (err) return ConfigMarshalError(err);
-    text = std::move(out);
-  } else {
-    return Error();
+    return std::optional<std::string>(document.Write("#"));
   }
-  if (Error err = f.WriteString(text).error) return ConfigMarshalError(err);
-  return Error();
+  // A format whose writer is not part of this build writes nothing.
+  const formats::Codec* codec =
+      IsSupportedExt(configType) ? formats::CodecFor(configType) : nullptr;
+  if (codec == nullptr) return std::optional<std::string>();
+  auto [out, err] = codec->Encode(settings);
+  if (err) return Error(ConfigMarshalError(err));
+  return std::optional<std::string>(std::move(out));
 }
 
 // The global registry.

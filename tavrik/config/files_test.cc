@@ -1,12 +1,18 @@
 #include "tavrik/config/files.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -36,8 +42,6 @@ std::uint64_t LogCount(logging::Threshold level) {
 class RootedFs final : public fs::Fs {
  public:
   explicit RootedFs(std::string root) : root_(std::move(root)) {}
-  int calls = 0;
-
   Error Chmod(const std::string& n, fs::FileMode m) override {
     return os_.Chmod(At(n), m);
   }
@@ -74,10 +78,7 @@ class RootedFs final : public fs::Fs {
   }
 
  private:
-  std::string At(const std::string& name) {
-    ++calls;
-    return root_ + name;
-  }
+  std::string At(const std::string& name) { return root_ + name; }
   std::string root_;
   fs::OsFs os_;
 };
@@ -128,12 +129,13 @@ TEST_F(FilesTest, EveryAccessGoesThroughTheFileSystem) {
   EXPECT_EQ(p.GetInt("n"), 1);
   ASSERT_FALSE(p.MergeInConfig());
 
-  int before = rooted->calls;
+  // Without the file system's link extension, the safe write creates the
+  // file exclusively; either way no temporary file stays.
   ASSERT_FALSE(p.WriteConfigAs("/etc/app/out.yaml"));
   ASSERT_FALSE(p.SafeWriteConfigAs("/etc/app/safe.json"));
-  EXPECT_EQ(rooted->calls - before, 2);
   EXPECT_EQ(Read("etc/app/out.yaml"), "n: 1\n");
   EXPECT_EQ(Read("etc/app/safe.json"), "{\n  \"n\": 1\n}");
+  EXPECT_EQ(fs::ReadDir(os_, Path("etc/app")).value.size(), 3u);
 }
 
 TEST_F(FilesTest, SearchLogsEachDirectoryAndCandidate) {
@@ -414,26 +416,140 @@ TEST_F(FilesTest, WriteErrors) {
             true);
 }
 
-TEST_F(FilesTest, WriteMarshalErrors) {
+// A value the writer rejects fails the write before the file is touched.
+TEST_F(FilesTest, WriteMarshalErrorsKeepTheOldFile) {
+  std::string deep = "a";
+  for (int i = 0; i < 1000; ++i) deep += ".a";
   struct Case {
     const char* file;
+    std::string key;
     AnyValue value;
   };
   const Case kCases[] = {
-      {"nan.json", std::numeric_limits<double>::quiet_NaN()},
-      {"big.toml", AnyValue::Uint64(std::numeric_limits<std::uint64_t>::max())},
-      {"loop.properties", "${bad}"},
-      {"open.properties", "${unclosed"},
+      {"nan.json", "bad", std::numeric_limits<double>::quiet_NaN()},
+      {"inf.hcl", "bad", std::numeric_limits<double>::infinity()},
+      {"utf8.toml", "bad", std::string("\xff\xfe")},
+      {"big.toml", "bad",
+       AnyValue::Uint64(std::numeric_limits<std::uint64_t>::max())},
+      {"deep.yaml", deep, 1},
+      {"loop.properties", "bad", "${bad}"},
+      {"open.properties", "bad", "${unclosed"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file);
+    WriteFile(c.file, "old: 1\n");
     Pellan w;
-    w.Set("bad", c.value);
+    w.Set(c.key, c.value);
     Error err = w.WriteConfigAs(Path(c.file));
     ASSERT_NE(err.As<ConfigMarshalError>(), nullptr) << err.Message();
     EXPECT_TRUE(err.Message().starts_with("While marshaling config: "))
         << err.Message();
+    EXPECT_EQ(Read(c.file), "old: 1\n");
+    w.SetConfigFile(Path(c.file));
+    EXPECT_TRUE(w.WriteConfig().As<ConfigMarshalError>());
+    EXPECT_EQ(Read(c.file), "old: 1\n");
   }
+  EXPECT_EQ(fs::ReadDir(os_, dir_).value.size(), std::size(kCases));
+}
+
+TEST_F(FilesTest, WriteKeepsPermissionsAndFollowsSymbolicLinks) {
+  MakeDir("real");
+  WriteFile("real/app.yaml", "old: 1\n");
+  ASSERT_FALSE(os_.Chmod(Path("real/app.yaml"), 0600));
+  ASSERT_EQ(::symlink("real/app.yaml", Path("app.yaml").c_str()), 0);
+  p.Set("new", 2);
+  p.SetConfigFile(Path("app.yaml"));
+  ASSERT_FALSE(p.WriteConfig());
+  EXPECT_EQ(Read("real/app.yaml"), "new: 2\n");
+  EXPECT_TRUE(os_.Lstat(Path("app.yaml")).value.IsSymlink());
+  EXPECT_EQ(os_.Stat(Path("real/app.yaml")).value.Perm(), 0600u);
+  EXPECT_EQ(fs::ReadDir(os_, Path("real")).value.size(), 1u);
+}
+
+// Runs `body` in a child process in which writing to `dir` soon fails for
+// want of space: a tiny tmpfs mounted there (in a mount namespace of the
+// child's own), or else a limit on the size of any file. The child's exit
+// status is the result; its standard error explains a failure.
+enum class FullDisk { kTmpfs, kFileSizeLimit };
+void InFullDisk(const std::string& dir,
+                const std::function<std::string(FullDisk)>& body) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    FullDisk mode = FullDisk::kTmpfs;
+    auto mount_tmpfs = [&] {
+      return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ==
+                 0 &&
+             ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=128k") == 0;
+    };
+    if (!((::unshare(CLONE_NEWNS) == 0 && mount_tmpfs()) ||
+          (::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && mount_tmpfs()))) {
+      mode = FullDisk::kFileSizeLimit;
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{16384, 16384};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(77);
+    }
+    std::string failure = body(mode);
+    (void)!::write(pipe_fds[1], failure.data(), failure.size());
+    ::_exit(failure.empty() ? 0 : 1);
+  }
+  ::close(pipe_fds[1]);
+  std::string failure;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) {
+    failure.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) {
+    GTEST_SKIP() << "neither a tmpfs nor a file size limit can be set";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0) << failure;
+}
+
+TEST_F(FilesTest, AFullDiskKeepsTheOldFileWhole) {
+  MakeDir("disk");
+  const std::string file = Path("disk/app.yaml");
+  InFullDisk(Path("disk"), [&](FullDisk mode) -> std::string {
+    Pellan w;
+    w.Set("name", "old");
+    if (Error err = w.WriteConfigAs(file))
+      return "first write: " + err.Message();
+    if (mode == FullDisk::kTmpfs) {
+      // Fill what is left of the disk.
+      auto [filler, err] = os_.Create(Path("disk/filler"));
+      if (err) return "filler: " + err.Message();
+      const std::string block(4096, 'x');
+      while (!filler->Write(block).error) {
+      }
+    }
+    w.Set("big", std::string(40000, 'b'));
+    Error err = w.WriteConfigAs(file);
+    if (err.As<ConfigMarshalError>() == nullptr) {
+      return "expected a marshal error, got \"" + err.Message() + "\"";
+    }
+    const char* reason =
+        mode == FullDisk::kTmpfs ? "no space left on device" : "file too large";
+    if (err.Message().find(reason) == std::string::npos) {
+      return "unexpected error: " + err.Message();
+    }
+    auto [bytes, read_err] = fs::ReadFile(os_, file);
+    if (bytes != "name: old\n") {
+      return "the file now holds " + std::to_string(bytes.size()) + " bytes";
+    }
+    auto [entries, dir_err] = fs::ReadDir(os_, Path("disk"));
+    for (const fs::FileInfo& entry : entries) {
+      if (entry.name != "app.yaml" && entry.name != "filler") {
+        return "left behind: " + entry.name;
+      }
+    }
+    return "";
+  });
 }
 
 // Every writer's output reads back as the same settings.

@@ -330,7 +330,10 @@ class Pellan {
   [[nodiscard]] Error mergeConfigBytes(std::string_view bytes,
                                        std::string_view file = {});
   [[nodiscard]] Error writeConfig(std::string_view filename, bool force);
-  [[nodiscard]] Error marshalWriter(fs::File& f, std::string_view configType);
+  // The settings as the text of a file of `configType`; no text for a type
+  // whose writer is not part of this build.
+  [[nodiscard]] Result<std::optional<std::string>> marshalWriter(
+      std::string_view configType);
 
   mutable internal::ReadMostlyLock mu_;
 
