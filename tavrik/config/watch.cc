@@ -41,7 +41,9 @@ Error ErrnoError(int err) { return Error(std::strerror(err)); }
 class Notifier {
  public:
   struct Woken {};
-  using Next_t = std::variant<std::vector<FileEvent>, Error, Woken>;
+  // The kernel's queue overflowed: events were lost.
+  struct Overflow {};
+  using Next_t = std::variant<std::vector<FileEvent>, Error, Woken, Overflow>;
 
   static Result<std::unique_ptr<Notifier>> Create() {
     int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
@@ -108,8 +110,8 @@ class Notifier {
     for (ssize_t off = 0; off < len;) {
       const auto* ev = reinterpret_cast<const inotify_event*>(buf + off);
       off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
-      if ((ev->mask & IN_Q_OVERFLOW) != 0)
-        return Error("queue or buffer overflow");
+      // The events around a lost stretch tell nothing reliable.
+      if ((ev->mask & IN_Q_OVERFLOW) != 0) return Overflow{};
       if ((ev->mask & IN_IGNORED) != 0) {
         watches_.erase(ev->wd);
         continue;
@@ -223,13 +225,7 @@ void Pellan::WatchConfig() {
           StandardLogger().Println("error:", failure->Message());
           continue;
         }
-        auto* batch = std::get_if<std::vector<FileEvent>>(&next);
-        if (batch == nullptr) continue;  // woken
-        for (const FileEvent& event : *batch) {
-          if (path::Clean(event.Name) != configFile) continue;
-          if ((event.Op & (FileEvent::kWrite | FileEvent::kCreate)) == 0) {
-            continue;
-          }
+        auto changed = [this](const FileEvent& event) {
           if (Error read_err = ReadInConfig()) {
             StandardLogger().Println("error:", read_err.Message());
           }
@@ -239,6 +235,24 @@ void Pellan::WatchConfig() {
             callback = onConfigChange_;
           }
           if (callback) callback(event);
+        };
+        if (std::holds_alternative<Notifier::Overflow>(next)) {
+          // A change may be among the lost events: the file is read again
+          // and the change reported as a write. The watch is set up again
+          // in case the directory went away meanwhile.
+          StandardLogger().Println("error:", "queue or buffer overflow");
+          (void)notifier->Add(DirPart(configFile));
+          changed(FileEvent{configFile, FileEvent::kWrite});
+          continue;
+        }
+        auto* batch = std::get_if<std::vector<FileEvent>>(&next);
+        if (batch == nullptr) continue;  // woken
+        for (const FileEvent& event : *batch) {
+          if (path::Clean(event.Name) != configFile) continue;
+          if ((event.Op & (FileEvent::kWrite | FileEvent::kCreate)) == 0) {
+            continue;
+          }
+          changed(event);
         }
       }
     });

@@ -6,9 +6,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -25,6 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr auto kPatience = 5s;
 
@@ -221,6 +224,99 @@ TEST_F(WatchConfigTest, UndeterminableFileIsLoggedAndNotWatched) {
   EXPECT_THAT(sink_->Text(),
               HasSubstr(" error: Config File \"absent\" Not Found in \"[" +
                         dir_ + "]\"\n"));
+}
+
+// Configuration writes put the whole new file in place at once, so each
+// re-read finds a complete file: never an empty or a truncated one.
+TEST_F(WatchConfigTest, AWatcherNeverSeesAHalfWrittenFile) {
+  constexpr int kKeys = 300;
+  auto settings = [&](int round) {
+    Pellan writer;
+    for (int k = 0; k < kKeys; ++k) {
+      writer.Set("key" + std::to_string(k), std::string(50, 'a' + round % 26));
+    }
+    writer.Set("round", round);
+    return writer.WriteConfigAs(config_);
+  };
+  ASSERT_FALSE(settings(0));
+  cfg_->SetConfigFile(config_);
+  ASSERT_FALSE(cfg_->ReadInConfig());
+  std::atomic<int> incomplete = 0;
+  auto recorder = recorder_;
+  Pellan* cfg = cfg_.get();
+  cfg_->OnConfigChange([recorder, cfg, &incomplete](const FileEvent& e) {
+    if (cfg->AllKeys().size() != kKeys + 1) ++incomplete;
+    (*recorder)(e);
+  });
+  cfg_->WatchConfig();
+  int round = 1;
+  ASSERT_TRUE(Eventually([&] {
+    EXPECT_FALSE(settings(round++));
+    std::this_thread::sleep_for(5ms);
+    return recorder_->Count() > 0;
+  }));
+  for (int last = round + 40; round < last; ++round) {
+    ASSERT_FALSE(settings(round));
+  }
+  EXPECT_TRUE(Eventually([&] { return cfg_->GetInt("round") == round - 1; }));
+  cfg_.reset();  // no callback runs after this
+  EXPECT_EQ(incomplete, 0);
+  EXPECT_THAT(sink_->Text(), Not(HasSubstr("error:")));
+}
+
+// When the kernel's event queue overflows, a change among the lost events
+// is still noticed: the file is read again and the callback called.
+TEST_F(WatchConfigTest, QueueOverflowReReadsTheFile) {
+  std::ifstream limit_file("/proc/sys/fs/inotify/max_queued_events");
+  int queue_limit = 0;
+  if (!(limit_file >> queue_limit) || queue_limit > 100000) {
+    GTEST_SKIP() << "the inotify queue is too long to overflow quickly";
+  }
+  Rewrite(config_, "a: 1\n");
+  cfg_->SetConfigFile(config_);
+  ASSERT_FALSE(cfg_->ReadInConfig());
+  // The first callback holds the event thread until the queue is full.
+  // Each callback notes whether the overflow had been reported before it,
+  // and what the registry then held: events left from before the overflow
+  // also re-read the file.
+  std::mutex mu;
+  std::condition_variable cv;
+  bool released = false;
+  std::vector<std::pair<FileEvent, std::int64_t>> after_overflow;
+  auto recorder = recorder_;
+  Pellan* cfg = cfg_.get();
+  cfg_->OnConfigChange([&, recorder, cfg](const FileEvent& e) {
+    (*recorder)(e);
+    std::unique_lock lock(mu);
+    if (sink_->Text().find("overflow") != std::string::npos) {
+      after_overflow.emplace_back(e, cfg->GetInt("a"));
+    }
+    cv.wait_for(lock, kPatience, [&] { return released; });
+  });
+  StartWatching("a: 2\n");
+  // Files of distinct names, so that the kernel cannot merge the events.
+  for (int i = 0; i <= queue_limit; ++i) {
+    int fd = open(Path("f" + std::to_string(i)).c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    close(fd);
+  }
+  Rewrite(config_, "a: 7\n");  // its events are lost
+  {
+    std::lock_guard lock(mu);
+    released = true;
+  }
+  cv.notify_all();
+  EXPECT_TRUE(Eventually([&] {
+    std::lock_guard lock(mu);
+    return !after_overflow.empty();
+  }));
+  cfg_.reset();
+  EXPECT_THAT(sink_->Text(), HasSubstr(" error: queue or buffer overflow\n"));
+  ASSERT_FALSE(after_overflow.empty());
+  EXPECT_EQ(after_overflow.front().first.Name, config_);
+  EXPECT_EQ(after_overflow.front().first.Op, FileEvent::kWrite);
+  EXPECT_EQ(after_overflow.front().second, 7);
 }
 
 // Runs in the child of a death test: with no descriptor left to open,
