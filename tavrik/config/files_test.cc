@@ -268,6 +268,24 @@ TEST_F(FilesTest, PropertiesValuesAreExpandedTexts) {
   EXPECT_EQ(p.GetString("dir"), "/srv/data");
 }
 
+// A key of many dotted segments would nest a map per segment: refused at
+// the nesting limit of the other readers.
+TEST_F(FilesTest, PropertiesKeyNestedTooDeepIsAParseError) {
+  std::string key = "k";
+  for (int i = 0; i < 100000; ++i) key += ".k";
+  WriteFile("good.properties", "keep = yes\n");
+  WriteFile("deep.properties", "a = 1\n" + key + " = 1\n");
+  p.SetConfigFile(Path("good.properties"));
+  ASSERT_FALSE(p.ReadInConfig());
+  p.SetConfigFile(Path("deep.properties"));
+  Error err = p.ReadInConfig();
+  ASSERT_NE(err.As<ConfigParseError>(), nullptr);
+  EXPECT_EQ(err.Message(), "While parsing config: " + Path("deep.properties") +
+                               ": properties: line 2, column 1: nesting "
+                               "exceeds 1000 levels");
+  EXPECT_EQ(p.GetString("keep"), "yes");
+}
+
 TEST_F(FilesTest, FailedParseKeepsOrClearsAsDocumented) {
   WriteFile("good.json", R"({"keep": true})");
   WriteFile("bad.json", R"({"keep": )");

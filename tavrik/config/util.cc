@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "tavrik/base/csv.h"
 #include "tavrik/base/unicode.h"
@@ -250,22 +252,31 @@ StringMap deepSearch(StringMap m, std::span<const std::string_view> path) {
   return m;
 }
 
+// The walks below keep their own stack instead of recursing, so that a map
+// nested however deep (a key of many segments given to Set) cannot exhaust
+// the thread's stack.
+
 StringMap copyAndInsensitiviseMap(const StringMap& m) {
-  StringMap copy;
-  for (const auto& [key, value] : m) {
-    switch (value.kind()) {
-      case Kind::kStringMap:
-        copy.Set(FoldKey(key), copyAndInsensitiviseMap(value.as_string_map()));
-        break;
-      case Kind::kAnyMap:
-        copy.Set(FoldKey(key),
-                 copyAndInsensitiviseMap(internal::ToStringMap(value)));
-        break;
-      default:
-        copy.Set(FoldKey(key), value);
+  StringMap root;
+  // Pairs of a map to copy and the new map that receives its entries.
+  std::vector<std::pair<StringMap, StringMap>> pending = {{m, root}};
+  while (!pending.empty()) {
+    auto [from, to] = std::move(pending.back());
+    pending.pop_back();
+    for (const auto& [key, value] : from) {
+      if (value.kind() == Kind::kStringMap || value.kind() == Kind::kAnyMap) {
+        StringMap copy;
+        to.Set(FoldKey(key), copy);
+        pending.emplace_back(value.kind() == Kind::kStringMap
+                                 ? value.as_string_map()
+                                 : internal::ToStringMap(value),
+                             copy);
+      } else {
+        to.Set(FoldKey(key), value);
+      }
     }
   }
-  return copy;
+  return root;
 }
 
 AnyValue toCaseInsensitiveValue(const AnyValue& value) {
@@ -280,24 +291,30 @@ AnyValue toCaseInsensitiveValue(const AnyValue& value) {
 }
 
 void insensitiviseMap(const StringMap& m) {
-  auto& entries = m.storage();
+  std::vector<StringMap> pending = {m};
   // Keys that need folding are collected first: re-inserting while iterating
   // could visit a moved entry twice.
   std::vector<std::string> renamed;
-  for (auto& [key, value] : entries) {
-    if (value.kind() == Kind::kStringMap) {
-      insensitiviseMap(value.as_string_map());
-    } else if (value.kind() == Kind::kAnyMap) {
-      StringMap converted = internal::ToStringMap(value);
-      insensitiviseMap(converted);
-      value = converted;
+  while (!pending.empty()) {
+    StringMap current = std::move(pending.back());
+    pending.pop_back();
+    StringMap::Storage& entries = current.storage();
+    renamed.clear();
+    for (auto& [key, value] : entries) {
+      if (value.kind() == Kind::kStringMap) {
+        pending.push_back(value.as_string_map());
+      } else if (value.kind() == Kind::kAnyMap) {
+        StringMap converted = internal::ToStringMap(value);
+        value = converted;
+        pending.push_back(std::move(converted));
+      }
+      if (NeedsFolding(key) && FoldKey(key) != key) renamed.push_back(key);
     }
-    if (NeedsFolding(key) && FoldKey(key) != key) renamed.push_back(key);
-  }
-  for (const std::string& key : renamed) {
-    auto node = entries.extract(key);
-    node.key() = FoldKey(key);
-    entries.insert_or_assign(std::move(node.key()), std::move(node.mapped()));
+    for (const std::string& key : renamed) {
+      auto node = entries.extract(key);
+      node.key() = FoldKey(key);
+      entries.insert_or_assign(std::move(node.key()), std::move(node.mapped()));
+    }
   }
 }
 
@@ -307,9 +324,23 @@ namespace {
 // it holds the map's prefix (with its delimiter) and is restored at the end.
 void FlattenInto(std::unordered_set<std::string>& keys, const StringMap& m,
                  std::string& name) {
+  struct Level {
+    const StringMap::Storage* map;
+    StringMap::const_iterator next;
+    std::size_t base;  // the length of the map's prefix in `name`
+  };
+  // String-keyed copies of AnyMaps, alive while their level is walked.
+  std::vector<StringMap> converted;
+  std::vector<Level> stack = {{&m.storage(), m.storage().begin(), name.size()}};
   const std::size_t base = name.size();
-  for (const auto& [key, value] : m) {
-    name.resize(base);
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.map->end()) {
+      stack.pop_back();
+      continue;
+    }
+    const auto& [key, value] = *level.next++;
+    name.resize(level.base);
     name.append(key);
     const bool is_map =
         value.kind() == Kind::kStringMap || value.kind() == Kind::kAnyMap;
@@ -320,11 +351,14 @@ void FlattenInto(std::unordered_set<std::string>& keys, const StringMap& m,
     // A name already in the set hides the whole subtree.
     if (!name.empty() && keys.contains(name)) continue;
     if (!name.empty()) name.append(kKeyDelim);
+    const StringMap::Storage* inner;
     if (value.kind() == Kind::kStringMap) {
-      FlattenInto(keys, value.as_string_map(), name);
+      inner = &value.as_string_map().storage();
     } else {
-      FlattenInto(keys, internal::ToStringMap(value), name);
+      converted.push_back(internal::ToStringMap(value));
+      inner = &converted.back().storage();
     }
+    stack.push_back(Level{inner, inner->begin(), name.size()});
   }
   name.resize(base);
 }
@@ -343,14 +377,19 @@ void flattenAndMergeMap(std::unordered_set<std::string>& keys,
 
 std::size_t CountLeaves(const StringMap& m) {
   std::size_t count = 0;
-  for (const auto& entry : m) {
-    const AnyValue& value = entry.second;
-    if (value.kind() == Kind::kStringMap) {
-      count += CountLeaves(value.as_string_map());
-    } else if (value.kind() == Kind::kAnyMap) {
-      count += value.as_any_map().size();
-    } else {
-      ++count;
+  std::vector<const StringMap::Storage*> pending = {&m.storage()};
+  while (!pending.empty()) {
+    const StringMap::Storage* map = pending.back();
+    pending.pop_back();
+    for (const auto& entry : *map) {
+      const AnyValue& value = entry.second;
+      if (value.kind() == Kind::kStringMap) {
+        pending.push_back(&value.as_string_map().storage());
+      } else if (value.kind() == Kind::kAnyMap) {
+        count += value.as_any_map().size();
+      } else {
+        ++count;
+      }
     }
   }
   return count;

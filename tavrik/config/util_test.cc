@@ -2,9 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -307,6 +309,58 @@ TEST(AllKeysHelpersTest, CountLeavesMatchesWhatFlatteningAdds) {
       CountLeaves(StringMap{{"any", AnyMap{{AnyValue("z"), AnyValue(1)},
                                            {AnyValue("y"), AnyValue(2)}}}}),
       2u);
+}
+
+// Runs `fn` on a new thread whose stack has `bytes` bytes.
+void OnSmallStack(std::size_t bytes, std::function<void()> fn) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
+  pthread_t thread;
+  auto run = [](void* arg) -> void* {
+    (*static_cast<std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &fn), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+// The walks over settings keep their own stack: a map nested thousands of
+// levels deep is walked on a thread stack of 128 KiB.
+TEST(SettingsWalksTest, NeedNoThreadStackForDepth) {
+  constexpr int kDepth = 3000;
+  StringMap root;
+  StringMap level = root;
+  std::string key;
+  for (int i = 0; i < kDepth; ++i) {
+    StringMap inner;
+    level.Set("Level", inner);
+    level = inner;
+    key += "level.";
+  }
+  level.Set("Leaf", AnyMap{{AnyValue("X"), AnyValue(1)}});
+  key += "leaf.x";
+  StringMap copy;
+  std::unordered_set<std::string> keys;
+  std::size_t leaves = 0;
+  OnSmallStack(128 << 10, [&] {
+    copy = copyAndInsensitiviseMap(root);
+    insensitiviseMap(root);
+    flattenAndMergeMap(keys, root, "");
+    leaves = CountLeaves(root);
+  });
+  EXPECT_THAT(keys, UnorderedElementsAre(key));
+  EXPECT_EQ(leaves, 1u);
+  for (const StringMap& m : {root, copy}) {
+    StringMap walk = m;
+    for (int i = 0; i < kDepth; ++i) {
+      ASSERT_TRUE(walk.Contains("level"));
+      walk = walk.Find("level")->as_string_map();
+    }
+    ASSERT_TRUE(walk.Contains("leaf"));
+    EXPECT_TRUE(walk.Find("leaf")->as_string_map().Contains("x"));
+  }
 }
 
 TEST(ParseSizeInBytesTest, Table) {

@@ -22,6 +22,8 @@ using convert::Kind;
 using convert::StringMap;
 
 constexpr std::size_t kMaxReferenceDepth = 256;
+// As deep as the other readers nest.
+constexpr std::size_t kMaxKeySegments = 1000;
 constexpr std::size_t kMaxExpandedSize = std::size_t{16} << 20;
 // All expanded values of one document together.
 constexpr std::size_t kMaxExpandedTotal = std::size_t{64} << 20;
@@ -421,6 +423,14 @@ Error Properties::Load(std::string_view text) {
       return err;
     }
     scanner.SkipLineEnd();
+    // Each dotted segment of a key is a level of nesting in the settings.
+    if (static_cast<std::size_t>(std::count(key.begin(), key.end(), '.')) >=
+        kMaxKeySegments) {
+      restore();
+      return ParseError(
+          "properties", line, 1,
+          fmt::format("nesting exceeds {} levels", kMaxKeySegments));
+    }
     any_reference = any_reference || HasReference(value);
     Put(key, value, std::move(comments), line);
     comments.clear();

@@ -33,7 +33,9 @@ class Properties {
   // added to those present (a repeated key keeps its place and takes the new
   // value). A malformed \u escape, a malformed or circular reference and
   // references that expand beyond 16 MiB for one value or 64 MiB for all
-  // values together are ParseErrors; the document is then unchanged.
+  // values together, and a key of more than 1000 dotted segments (levels of
+  // nesting in the settings), are ParseErrors; the document is then
+  // unchanged.
   [[nodiscard]] Error Load(std::string_view text);
 
   // The keys in document order.

@@ -66,9 +66,11 @@ TEST(PropertiesLoadTest, CommentsPrecedingEachKey) {
 }
 
 TEST(PropertiesLoadTest, ErrorsLeaveTheDocumentUnchanged) {
+  std::string deep_key = "k";
+  for (int i = 0; i < 1000; ++i) deep_key += ".k";
   struct Case {
-    const char* input;
-    const char* message;
+    std::string input;
+    std::string message;
   };
   const Case kCases[] = {
       {"x = 1\nbad = \\u12g4\n",
@@ -80,6 +82,9 @@ TEST(PropertiesLoadTest, ErrorsLeaveTheDocumentUnchanged) {
        "\"}\" after \"${\""},
       {"e = ${}\n",
        "properties: line 1, column 1: malformed expression in \"${}\""},
+      // Each segment of a key nests a map in the settings.
+      {"x = 1\n" + deep_key + " = 1\n",
+       "properties: line 2, column 1: nesting exceeds 1000 levels"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.input);
@@ -91,6 +96,8 @@ TEST(PropertiesLoadTest, ErrorsLeaveTheDocumentUnchanged) {
     EXPECT_EQ(err.Message(), c.message);
     EXPECT_EQ(Values(doc), (Pairs{{"keep", "me"}}));
   }
+  Properties doc;
+  EXPECT_FALSE(doc.Load(deep_key.substr(2) + " = 1\n"));  // 1000 levels
 }
 
 TEST(PropertiesExpandTest, ReferencesEnvironmentAndSet) {
