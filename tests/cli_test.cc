@@ -2,6 +2,7 @@
 // error reporting, compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "e2e_support.h"
@@ -23,6 +24,7 @@ Flags:
   -h, --help             help for tavrik
   -l, --license string   name of license for the project
       --pellan           use Pellan for configuration (default true)
+      --version          version for tavrik
 
 Use "tavrik [command] --help" for more information about a command.
 )";
@@ -62,7 +64,8 @@ Aliases:
   init, initialize, initialise, create
 
 Flags:
-  -h, --help   help for init
+  -h, --help          help for init
+      --lang string   language of the project: go or c++ (default go)
 )" + kInheritedFlags;
 
 const std::string kAddHelp =
@@ -83,6 +86,7 @@ Aliases:
 
 Flags:
   -h, --help             help for add
+      --lang string      language of the project: go or c++ (default: the project's)
   -t, --package string   target package name (e.g. example.com/jane/newApp)
   -p, --parent string    variable name of parent command for this command (default "rootCmd")
 )" + kInheritedFlags;
@@ -120,17 +124,35 @@ TEST(CliTest, CommandHelp) {
   }
 }
 
+TEST(CliTest, VersionFlag) {
+  Sandbox box;
+  RunResult r = box.Tavrik({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "tavrik version 0.1.0\n");
+  EXPECT_EQ(r.err, "");
+  // The version flag is the root's own: no shorthand, and not inherited.
+  r = box.Tavrik({"-v"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+            "Error: unknown shorthand flag: 'v' in -v");
+  r = box.Tavrik({"init", "--version"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+            "Error: unknown flag: --version");
+}
+
+// Command-line errors end with status 1; the texts stay as they were.
 TEST(CliTest, UnknownCommands) {
   Sandbox box;
   RunResult r = box.Tavrik({"bogus"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "Error: unknown command \"bogus\" for \"tavrik\"\n"
             "Run 'tavrik --help' for usage.\n");
 
   r = box.Tavrik({"ad"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "Error: unknown command \"ad\" for \"tavrik\"\n\n"
             "Did you mean this?\n\tadd\n\n"
@@ -146,13 +168,22 @@ TEST(CliTest, UnknownCommands) {
 TEST(CliTest, UnknownFlagPrintsErrorAndUsageOnStandardError) {
   Sandbox box;
   RunResult r = box.Tavrik({"--bogus"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Error: unknown flag: --bogus\n" + kRootUsage + "\n");
 
   r = box.Tavrik({"-z"});
   EXPECT_EQ(r.err,
             "Error: unknown shorthand flag: 'z' in -z\n" + kRootUsage + "\n");
+
+  // A flag value that does not parse, after a subcommand.
+  r = box.Tavrik({"init", "--pellan=maybe"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(
+      r.err.starts_with("Error: invalid argument \"maybe\" for "
+                        "\"--pellan\" flag"))
+      << r.err;
 }
 
 TEST(CliTest, HelpWithUnknownTopic) {
@@ -168,18 +199,39 @@ TEST(CliTest, HelpWithUnknownTopic) {
   EXPECT_EQ(r.err, "Unknown help topic [`bogus`]\n" + usage);
 }
 
-TEST(CliTest, MissingWorkspaceStopsBeforeAnyHelp) {
+TEST(CliTest, HelpNeedsNoGoWorkspace) {
   Sandbox box;
-  box.dir().WriteFile("bin/fake-go", "#!/bin/sh\necho\n", 0755);
+  // A stand-in Go tool that leaves a trace and knows no workspace.
+  box.dir().WriteFile("bin/fake-go", "#!/bin/sh\ntouch \"$0.ran\"\necho\n",
+                      0755);
   box.env()["GOPATH"] = "";
   box.env()["TAVRIK_GO_EXECUTABLE"] = box.root() + "/bin/fake-go";
-  for (const auto& args :
-       std::vector<std::vector<std::string>>{{}, {"--help"}, {"help"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {}, {"--help"}, {"help"}, {"--version"}, {"init", "a", "b"}}) {
+    SCOPED_TRACE(args.empty() ? "(no arguments)" : args[0]);
+    RunResult r = box.Tavrik(args);
+    EXPECT_EQ(r.status, args.size() == 3 ? 1 : 0);
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(box.root() + "/bin/fake-go.ran"));
+
+  // A Go project's place needs the workspace.
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"init", "app"}, {"add", "serve"}, {"init"}}) {
+    SCOPED_TRACE(args[0]);
     RunResult r = box.Tavrik(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Error: $GOPATH is not set\n");
     EXPECT_EQ(r.err, "");
   }
+  EXPECT_TRUE(std::filesystem::exists(box.root() + "/bin/fake-go.ran"));
+
+  // Without any Go tool at all, help is the same.
+  box.env().erase("TAVRIK_GO_EXECUTABLE");
+  box.env()["PATH"] = box.root() + "/empty";
+  RunResult r = box.Tavrik({"help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kRootHelp);
 }
 
 TEST(CliTest, WorkspaceFromTheGoTool) {
@@ -192,20 +244,20 @@ TEST(CliTest, WorkspaceFromTheGoTool) {
       0755);
   box.env()["GOPATH"] = "";
   box.env()["TAVRIK_GO_EXECUTABLE"] = box.root() + "/bin/fake-go";
-  RunResult r = box.Tavrik({"--help"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kRootHelp);
+  RunResult r = box.Tavrik({"init", "app"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(box.gopath() + "/src/app/main.go"));
 
   // A failing Go tool ends the run with the process error.
   box.dir().WriteFile("bin/fake-go", "#!/bin/sh\nexit 4\n", 0755);
-  r = box.Tavrik({"--help"});
+  r = box.Tavrik({"init", "other"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Error: exit status 4\n");
 
   // No Go tool at all.
   box.env().erase("TAVRIK_GO_EXECUTABLE");
   box.env()["PATH"] = box.root() + "/empty";
-  r = box.Tavrik({"--help"});
+  r = box.Tavrik({"init", "other"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Error: exec: \"go\": executable file not found in $PATH\n");
 }

@@ -23,6 +23,24 @@ class GeneratorAddTest : public ::testing::Test {
   GeneratorSandbox box_;
 };
 
+const std::string kGoRule =
+    ": it must give a Go identifier (letters, digits and _, not starting with "
+    "a digit)";
+
+// `s` in double quotes with backslash escapes, as error messages quote names.
+std::string Quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
 TEST_F(GeneratorAddTest, WritesTheCommandFileFromTheRootOrTheCommandDirectory) {
   const std::string file = app() + "/cmd/serveConfig.go";
   RunResult r = box_.TavrikIn(app(), {"add", "-a", kAuthor, "serve-config"});
@@ -97,28 +115,69 @@ TEST_F(GeneratorAddTest, Failures) {
       {"outside every workspace",
        {"add", "x"},
        root,
-       "Rel: can't make " + root + " relative to "},
+       root + " is not inside a Go source path (" + root +
+           "/go/src); a Go project must lie inside $GOPATH/src"},
+      {"a package that leads out of the workspace",
+       {"add", "-t", "../..", "x"},
+       app(),
+       root + " is not inside a Go source path (" + root +
+           "/go/src); a Go project must lie inside $GOPATH/src"},
       {"a path",
        {"add", "../evil"},
        app(),
-       "invalid command name \"../evil\": a command name cannot contain \"/\" "
-       "or be \".\" or "
-       "\"..\""},
+       "invalid command name " + Quoted("../evil") + kGoRule},
       {"a nested path",
        {"add", "a/b"},
        app(),
-       "invalid command name \"a/b\": a command name cannot contain \"/\" or "
-       "be \".\" or \"..\""},
+       "invalid command name " + Quoted("a/b") + kGoRule},
       {"a dot",
        {"add", "."},
        app(),
-       "invalid command name \".\": a command name cannot contain \"/\" or be "
-       "\".\" or \"..\""},
+       "invalid command name " + Quoted(".") + kGoRule},
       {"two dots",
        {"add", ".."},
        app(),
-       "invalid command name \"..\": a command name cannot contain \"/\" or be "
-       "\".\" or \"..\""},
+       "invalid command name " + Quoted("..") + kGoRule},
+      {"an absolute path",
+       {"add", "/tmp/x"},
+       app(),
+       "invalid command name " + Quoted("/tmp/x") + kGoRule},
+      {"a space",
+       {"add", "x y"},
+       app(),
+       "invalid command name " + Quoted("x y") + kGoRule},
+      {"a quote",
+       {"add", "a\"b"},
+       app(),
+       "invalid command name " + Quoted("a\"b") + kGoRule},
+      {"a backslash",
+       {"add", "a\\b"},
+       app(),
+       "invalid command name " + Quoted("a\\b") + kGoRule},
+      {"a line break",
+       {"add", "a\nb"},
+       app(),
+       "invalid command name " + Quoted("a\nb") + kGoRule},
+      {"a leading digit",
+       {"add", "1x"},
+       app(),
+       "invalid command name " + Quoted("1x") + kGoRule},
+      {"only separators",
+       {"add", "-"},
+       app(),
+       "invalid command name " + Quoted("-") + kGoRule},
+      {"a parent that is code",
+       {"add", "x", "-p", "x); panic(1); ("},
+       app(),
+       "invalid parent name \"x); panic(1); (\": it must be the variable of a "
+       "command, a Go identifier (letters, digits and _, not starting with a "
+       "digit) that is not a keyword"},
+      {"a parent that is a keyword",
+       {"add", "x", "-p", "func"},
+       app(),
+       "invalid parent name \"func\": it must be the variable of a command, a "
+       "Go identifier (letters, digits and _, not starting with a digit) that "
+       "is not a keyword"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -130,6 +189,21 @@ TEST_F(GeneratorAddTest, Failures) {
   EXPECT_FALSE(Exists(app() + "/cmd/x.go"));
   EXPECT_FALSE(Exists(app() + "/evil.go"));
   EXPECT_FALSE(Exists(app() + "/cmd/a"));
+  EXPECT_FALSE(Exists(root + "/go/cmd"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(app() + "/cmd"),
+                          std::filesystem::directory_iterator()),
+            1);  // root.go
+}
+
+TEST_F(GeneratorAddTest, AKeywordOrLetterOfAnyScriptMakesACommand) {
+  // A keyword is fine: it only appears inside fooCmd, texts and a file name.
+  RunResult r = box_.TavrikIn(app(), {"add", "func"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(ReadFile(app() + "/cmd/func.go").find("var funcCmd = "),
+            std::string::npos);
+  r = box_.TavrikIn(app(), {"add", "caf\u00e9-\u00fcber"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Exists(app() + "/cmd/caf\u00e9\u00dcber.go"));
 }
 
 TEST_F(GeneratorAddTest, ExtraArgumentsAreIgnored) {

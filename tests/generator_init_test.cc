@@ -167,7 +167,18 @@ TEST(GeneratorInitTest, Failures) {
       {"outside every workspace",
        {"init", root + "/outside"},
        "",
-       "Rel: can't make " + root + "/outside relative to "},
+       root + "/outside is not inside a Go source path (" + root +
+           "/go/src); a Go project must lie inside $GOPATH/src"},
+      {"a name that leads out of the workspace",
+       {"init", "a/../../.."},
+       "",
+       root + " is not inside a Go source path (" + root +
+           "/go/src); a Go project must lie inside $GOPATH/src"},
+      {"the source path itself",
+       {"init", "."},
+       "go/src",
+       root + "/go/src is not inside a Go source path (" + root +
+           "/go/src); a Go project must lie inside $GOPATH/src"},
       {"unknown license",
        {"init", "-l", "mit ", "lic"},
        "",
@@ -186,8 +197,11 @@ TEST(GeneratorInitTest, Failures) {
   }
   EXPECT_FALSE(Exists(root + "/go/src/a"));
   EXPECT_FALSE(Exists(root + "/go/src/full/main.go"));
-  // The license is resolved after the directory is made, before any file.
-  EXPECT_TRUE(std::filesystem::is_empty(root + "/go/src/lic"));
+  EXPECT_FALSE(Exists(root + "/LICENSE"));
+  EXPECT_FALSE(Exists(root + "/go/LICENSE"));
+  // The license is resolved after the directory is made, before any file;
+  // the failed run removes the directory it made.
+  EXPECT_FALSE(Exists(root + "/go/src/lic"));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ while IFS= read -r line; do
 done
 DRIVER
   out=$(cd "$work" && printf '%s\n' "tavrik i" "tavrik " "tavrik init --li" \
-    "tavrik add -" |
+    "tavrik add -" "tavrik init --lang " "tavrik add --lang=c" "tavrik --v" |
     XDG_DATA_DIRS=$prefix/share bash --norc --noprofile "$work/driver.bash" 2>"$work/bash.err")
   check "bash loads the installed script" \
     "complete -o default -F __start_tavrik tavrik" "$(sed -n 1p <<<"$out")"
@@ -50,8 +50,11 @@ DRIVER
   check "tavrik " "add init " "$(sed -n 3p <<<"$out")"
   check "tavrik init --li" "--license= " "$(sed -n 4p <<<"$out")"
   check "tavrik add -" \
-    "--author= --config= --help --license= --package= --parent= --pellan -a -h -l -p -t " \
+    "--author= --config= --help --lang= --license= --package= --parent= --pellan -a -h -l -p -t " \
     "$(sed -n 5p <<<"$out")"
+  check "tavrik init --lang " "c++ go " "$(sed -n 6p <<<"$out")"
+  check "tavrik add --lang=c" "c++ " "$(sed -n 7p <<<"$out")"
+  check "tavrik --v" "--version " "$(sed -n 8p <<<"$out")"
 else
   echo "bash-completion is not installed: bash checks skipped"
 fi

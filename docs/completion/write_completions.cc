@@ -4,7 +4,6 @@
 // framework's completion generators.
 //
 // Usage: write_completions <bash script> <zsh script>
-#include <cstdlib>
 #include <iostream>
 
 #include "tavrik/command/command.h"
@@ -26,9 +25,6 @@ int main(int argc, char** argv) {
     std::cerr << "usage: write_completions <bash script> <zsh script>\n";
     return 2;
   }
-  // The start-up asks the Go tool for the workspace when GOPATH is empty; the
-  // command tree does not depend on it, so a build needs no Go.
-  setenv("GOPATH", "/nonexistent", 0);
   tavrik::generator::StartUp();
 
   tavrik::Command& root = tavrik::generator::rootCmd();

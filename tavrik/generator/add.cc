@@ -1,13 +1,17 @@
 // The add command: adds a command file to an existing application.
+#include <sys/stat.h>
+
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tavrik/base/path.h"
-#include "tavrik/base/quote.h"
 #include "tavrik/base/unicode.h"
 #include "tavrik/generator/actions.h"
 #include "tavrik/generator/helpers.h"
+#include "tavrik/generator/language.h"
+#include "tavrik/generator/project_writer.h"
 #include "tavrik/generator/root.h"
 #include "tavrik/generator/templates.h"
 
@@ -35,30 +39,34 @@ std::size_t AppendUpper(std::string& out, std::string_view rest) {
   return static_cast<std::size_t>(r.width);
 }
 
+// Where add looks for the project's language: the directory --package
+// names, when it is one, else the working directory. Null when neither is
+// known.
+std::optional<std::string> ProjectDirForLanguage() {
+  auto [wd, err] = Getwd();
+  const std::string& package = packageName();
+  if (package.empty()) return err ? std::nullopt : std::optional(wd);
+  std::string dir = path::IsAbs(package) ? path::Clean(package)
+                    : err                ? std::string()
+                                         : path::Join({wd, package});
+  struct stat st;
+  if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return std::nullopt;
+  }
+  return dir;
+}
+
 void addAction(Command& cmd, const std::vector<std::string>& args) {
   if (args.empty()) er("add needs a name for the command");
+  std::optional<std::string> here = ProjectDirForLanguage();
+  const Language& language =
+      ChooseLanguage(langName(), here ? &*here : nullptr);
 
-  Project project;
-  if (!packageName().empty()) {
-    project = NewProject(packageName());
-  } else {
-    auto [wd, err] = Getwd();
-    if (err) er(err);
-    project = NewProjectFromPath(wd);
-  }
-
-  std::string cmdName = validateCmdName(args[0]);
-  // An empty name would write the hidden file "cmd/.go", which Go ignores.
-  if (cmdName.empty()) er("add needs a name for the command");
-  // The name becomes a file name and a Go identifier: a separator, "." or
-  // ".." would place the file outside the command directory.
-  if (cmdName.find('/') != std::string::npos || cmdName == "." ||
-      cmdName == "..") {
-    er("invalid command name " + Quote(cmdName) +
-       ": a command name cannot contain \"/\" or be \".\" or \"..\"");
-  }
-  std::string cmdPath = path::Join({project.CmdPath(), cmdName + ".go"});
-  createCmdFile(project.License(), cmdPath, cmdName);
+  std::unique_ptr<Target> target = language.AddTarget(packageName());
+  std::string cmdName = language.CommandName(args[0]);
+  language.CheckParentName(parentName());
+  const License license = target->ProjectLicense();
+  std::string cmdPath = createCmdFile(*target, license, cmdName, parentName());
   cmd.OutOrStdout() << cmdName << " created at " << cmdPath << '\n';
 }
 
@@ -89,17 +97,16 @@ std::string validateCmdName(std::string_view source) {
   return output.empty() ? std::string(source) : output;
 }
 
-void createCmdFile(const License& license, std::string_view cmdPath,
-                   std::string_view cmdName) {
-  convert::StringMap data;
-  data.Set("copyright", copyrightLine());
-  data.Set("license", license.Header);
-  data.Set("cmdPackage", path::Base(path::Dir(cmdPath)));
-  data.Set("parentName", parentName());
-  data.Set("cmdName", std::string(cmdName));
-  auto [text, err] = executeTemplate(CmdTemplate(), data);
+std::string createCmdFile(Target& target, const License& license,
+                          const std::string& cmdName,
+                          const std::string& parentName) {
+  FileSpec file = target.CommandFile(license, cmdName, parentName);
+  auto [text, err] = executeTemplate(file.templ, file.data, file.comments);
   if (err) er(err);
-  if (Error write_err = writeStringToFile(cmdPath, text)) er(write_err);
+  ProjectWriter writer;
+  if (Error write_err = writer.Write(file.path, text)) er(write_err);
+  writer.Commit();
+  return file.path;
 }
 
 std::string& packageName() {
@@ -141,6 +148,9 @@ void initAddFlags() {
       "target package name (e.g. " + std::string(kExampleImportPath) + ")");
   f.StringVarP(&parentName(), "parent", "p", "rootCmd",
                "variable name of parent command for this command");
+  f.StringVar(&langName(), "lang", "",
+              "language of the project: go or c++ (default: the project's)");
+  (void)addCmd().MarkFlagCustom("lang", "__tavrik_complete_lang");
 }
 
 }  // namespace tavrik::generator

@@ -2,9 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,138 +10,37 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <optional>
-#include <sstream>
+#include <iterator>
+#include <utility>
 
 #include "tavrik/base/path.h"
 #include "tavrik/base/result.h"
-#include "tavrik/base/unicode.h"
-
-extern char** environ;
 
 namespace tavrik::generator {
 namespace {
 
-std::string GetEnv(const char* name) {
-  const char* v = std::getenv(name);
-  return v == nullptr ? std::string() : std::string(v);
-}
-
-bool IsExecutableFile(const std::string& file) {
-  struct stat st;
-  return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         ::access(file.c_str(), X_OK) == 0;
-}
-
-// Finds `name` the way a shell would: as given when it holds a slash,
-// otherwise in the directories of PATH.
-Result<std::string> LookPath(const std::string& name) {
-  if (name.find('/') != std::string::npos) {
-    if (IsExecutableFile(name)) return name;
-    int err = errno;
-    return Error("exec: \"" + name + "\": " +
-                 (err != 0 ? std::strerror(err) : "not an executable file"));
-  }
-  for (const std::string& dir : path::SplitList(GetEnv("PATH"))) {
-    std::string candidate = path::Join({dir.empty() ? "." : dir, name});
-    if (IsExecutableFile(candidate)) return candidate;
-  }
-  return Error("exec: \"" + name + "\": executable file not found in $PATH");
-}
-
-// Runs `program` with `args` (no shell) and returns its standard output;
-// standard error is discarded. A start failure or a failure status is an error.
-Result<std::string> RunCaptured(const std::string& program,
-                                const std::vector<std::string>& args) {
-  auto [file, look_err] = LookPath(program);
-  if (look_err) return look_err;
-
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    return Error(std::string("pipe: ") + std::strerror(errno));
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
-                                   O_WRONLY, 0);
-
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  pid_t pid = 0;
-  int rc = ::posix_spawn(&pid, file.c_str(), &actions, nullptr, argv.data(),
-                         environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[1]);
-  if (rc != 0) {
-    ::close(pipe_fds[0]);
-    return Error("fork/exec " + file + ": " + std::strerror(rc));
-  }
-
-  std::string output;
-  char buffer[4096];
-  while (true) {
-    ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
-    if (n > 0) {
-      output.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  ::close(pipe_fds[0]);
-
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-    return {output,
-            Error("exit status " + std::to_string(WEXITSTATUS(status)))};
-  }
-  if (WIFSIGNALED(status)) {
-    return {output,
-            Error(std::string("signal: ") + ::strsignal(WTERMSIG(status)))};
-  }
-  return output;
-}
-
-std::vector<std::string> ResolveSrcPaths() {
-  std::vector<std::string> entries = path::SplitList(GetEnv("GOPATH"));
-  if (entries.empty()) {
-    std::string go = GetEnv("TAVRIK_GO_EXECUTABLE");
-    if (go.empty()) go = "go";
-    auto [output, err] = RunCaptured(go, {"env", "GOPATH"});
-    if (err) er(err);
-    entries = path::SplitList(unicode::TrimSpace(output));
-    if (entries.empty()) er("$GOPATH is not set");
-  }
-  std::vector<std::string> paths;
-  paths.reserve(entries.size());
-  for (const std::string& entry : entries)
-    paths.push_back(path::Join({entry, "src"}));
-  return paths;
+std::function<void()>& CleanupOnError() {
+  static std::function<void()> cleanup;
+  return cleanup;
 }
 
 }  // namespace
 
 void er(std::string_view message) {
+  // Taken out first, so a failure during the cleanup cannot run it again.
+  if (std::function<void()> cleanup = std::exchange(CleanupOnError(), {})) {
+    cleanup();
+  }
   std::cout << "Error: " << message << '\n' << std::flush;
   std::exit(1);
 }
 
 void er(const Error& err) { er(std::string_view(err.Message())); }
 
-const std::vector<std::string>& srcPaths() {
-  static const std::vector<std::string> paths = ResolveSrcPaths();
-  return paths;
+void SetCleanupOnError(std::function<void()> cleanup) {
+  CleanupOnError() = std::move(cleanup);
 }
 
-}  // namespace tavrik::generator
-
-namespace tavrik::generator {
 namespace {
 
 // The system's message for `errnum`, starting in lower case ("no such file or
@@ -189,7 +86,8 @@ Result<std::string> Getwd() {
   }
 }
 
-Error MkdirAll(const std::string& path, unsigned perm) {
+Error MkdirAll(const std::string& path, unsigned perm,
+               std::vector<std::string>* created) {
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return Error();
@@ -201,7 +99,9 @@ Error MkdirAll(const std::string& path, unsigned perm) {
   std::size_t start = end;
   while (start > 0 && path[start - 1] != '/') --start;
   if (start > 1) {
-    if (Error err = MkdirAll(path.substr(0, start - 1), perm)) return err;
+    if (Error err = MkdirAll(path.substr(0, start - 1), perm, created)) {
+      return err;
+    }
   }
   if (::mkdir(path.c_str(), static_cast<mode_t>(perm)) != 0) {
     int mkdir_errno = errno;
@@ -209,6 +109,7 @@ Error MkdirAll(const std::string& path, unsigned perm) {
     if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Error();
     return PathError("mkdir", path, mkdir_errno);
   }
+  if (created != nullptr) created->push_back(path);
   return Error();
 }
 
@@ -250,41 +151,118 @@ bool isEmpty(std::string_view path) {
   return empty;
 }
 
+namespace {
+
+// Writes all of `data` to `fd`; false with errno set on failure.
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Creates `path` exclusively and writes `data` into it in place: for file
+// systems that can neither rename without replacing nor link. A failure
+// half-way removes the file again.
+Error CreateInPlace(const std::string& path, std::string_view data) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return PathError("open", path, errno);
+  if (!WriteAll(fd, data)) {
+    int write_errno = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return PathError("write", path, write_errno);
+  }
+  if (::close(fd) != 0) {
+    int close_errno = errno;
+    ::unlink(path.c_str());
+    return PathError("close", path, close_errno);
+  }
+  return Error();
+}
+
+// A name for the temporary file of `path` in the same directory. It starts
+// with a dot, so a project directory holding only a leftover of a killed
+// run still counts as empty, and it never ends in the target's extension,
+// so no build picks it up.
+std::string TemporaryName(const std::string& path) {
+  static unsigned counter = 0;
+  return path::Join({path::Dir(path), "." + path::Base(path) + ".tmp-" +
+                                          std::to_string(::getpid()) + "-" +
+                                          std::to_string(counter++)});
+}
+
+}  // namespace
+
+Error CreateFileWhole(const std::string& path, std::string_view data) {
+  std::string temporary;
+  int fd = -1;
+  for (unsigned attempt = 0; fd < 0; ++attempt) {
+    temporary = TemporaryName(path);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                0666);
+    if (fd < 0 && (errno != EEXIST || attempt == 100)) {
+      return PathError("open", path, errno);
+    }
+  }
+  if (!WriteAll(fd, data)) {
+    int write_errno = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return PathError("write", path, write_errno);
+  }
+  if (::close(fd) != 0) {
+    int close_errno = errno;
+    ::unlink(temporary.c_str());
+    return PathError("close", path, close_errno);
+  }
+  // Into place without replacing: one rename where the file system has the
+  // flag, else a hard link and removing the temporary name, else (no links
+  // either) an exclusive creation written in place.
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(),
+                  RENAME_NOREPLACE) == 0) {
+    return Error();
+  }
+  int rename_errno = errno;
+  if (rename_errno != EINVAL && rename_errno != ENOSYS &&
+      rename_errno != ENOTSUP) {
+    ::unlink(temporary.c_str());
+    return PathError("open", path, rename_errno);
+  }
+  if (::link(temporary.c_str(), path.c_str()) == 0) {
+    ::unlink(temporary.c_str());
+    return Error();
+  }
+  int link_errno = errno;
+  ::unlink(temporary.c_str());
+  if (link_errno == EPERM || link_errno == ENOTSUP || link_errno == EMLINK) {
+    return CreateInPlace(path, data);
+  }
+  return PathError("open", path, link_errno);
+}
+
 Error writeToFile(std::string_view path, std::istream& r) {
   std::string p(path);
   if (exists(p)) return Errorf("{} already exists", p);
+  std::string data(std::istreambuf_iterator<char>(r), {});
+  if (r.bad()) return Error("read: the source stream failed");
   if (Error err = MkdirAll(path::Dir(p), 0777)) return err;
-
-  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return PathError("open", p, errno);
-  Error result;
-  char buffer[16384];
-  while (!result && r) {
-    r.read(buffer, sizeof buffer);
-    std::streamsize n = r.gcount();
-    const char* data = buffer;
-    while (n > 0) {
-      ssize_t written = ::write(fd, data, static_cast<std::size_t>(n));
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        result = PathError("write", p, errno);
-        break;
-      }
-      data += written;
-      n -= written;
-    }
-  }
-  if (!result && r.bad()) result = Error("read: the source stream failed");
-  ::close(fd);
-  return result;
+  return CreateFileWhole(p, data);
 }
 
 Error writeStringToFile(std::string_view path, std::string_view s) {
-  std::istringstream reader{std::string(s)};
-  return writeToFile(path, reader);
+  std::string p(path);
+  if (exists(p)) return Errorf("{} already exists", p);
+  if (Error err = MkdirAll(path::Dir(p), 0777)) return err;
+  return CreateFileWhole(p, s);
 }
 
-std::string commentifyString(std::string_view in) {
+std::string CommentLines(std::string_view in, std::string_view marker) {
   std::string out;
   out.reserve(in.size() + in.size() / 16 + 8);
   std::size_t start = 0;
@@ -293,18 +271,22 @@ std::string commentifyString(std::string_view in) {
     std::string_view line =
         in.substr(start, end == std::string_view::npos ? std::string_view::npos
                                                        : end - start);
-    if (line.substr(0, 2) == "//") {
+    if (line.substr(0, marker.size()) == marker) {
       out.append(line);
     } else if (line.empty()) {
-      out.append("//");
+      out.append(marker);
     } else {
-      out.append("// ").append(line);
+      out.append(marker).append(" ").append(line);
     }
     if (end == std::string_view::npos) break;
     out.push_back('\n');
     start = end + 1;
   }
   return out;
+}
+
+std::string commentifyString(std::string_view in) {
+  return CommentLines(in, "//");
 }
 
 }  // namespace tavrik::generator

@@ -1,9 +1,9 @@
-// Generator-wide helpers: the fatal-error function, the import paths that
-// generated code uses, the workspace's source paths, file writing that never
-// overwrites, and turning texts into Go line comments.
+// Generator-wide helpers: the fatal-error function, file-system predicates,
+// file writing that never overwrites, and turning texts into line comments.
 #ifndef TAVRIK_GENERATOR_HELPERS_H_
 #define TAVRIK_GENERATOR_HELPERS_H_
 
+#include <functional>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -14,23 +14,18 @@
 
 namespace tavrik::generator {
 
-// Import paths written into generated Go code.
-inline constexpr std::string_view kFrameworkImportPath = "tavrik.dev/tavrik";
-inline constexpr std::string_view kConfigImportPath = "tavrik.dev/pellan";
-inline constexpr std::string_view kHomedirImportPath = "tavrik.dev/homedir";
 // An example import path shown in help texts.
 inline constexpr std::string_view kExampleImportPath =
     "example.com/jane/newApp";
 
-// Prints "Error: " and the message on standard output and exits with status 1.
+// Prints "Error: " and the message on standard output and exits with status
+// 1, after running the cleanup set by SetCleanupOnError (if any).
 [[noreturn]] void er(std::string_view message);
 [[noreturn]] void er(const Error& err);
 
-// The workspace's source directories ("<entry>/src" for every GOPATH entry).
-// Resolved on first use: from GOPATH, or else by running the Go tool
-// ($TAVRIK_GO_EXECUTABLE or "go" on the search path) with "env GOPATH".
-// Ends the process through er when there is no workspace.
-const std::vector<std::string>& srcPaths();
+// What er runs before the process ends: a run that has begun to create files
+// removes them again. An empty function clears it.
+void SetCleanupOnError(std::function<void()> cleanup);
 
 // An error that reads like a failed system call on a path: "OP PATH: TEXT",
 // for example "stat /x: no such file or directory".
@@ -42,8 +37,10 @@ Error PathError(std::string_view op, std::string_view path, int errnum);
 [[nodiscard]] Result<std::string> Getwd();
 
 // Creates `path` and every missing ancestor with mode `perm` (before the
-// umask); an existing directory is not an error.
-[[nodiscard]] Error MkdirAll(const std::string& path, unsigned perm);
+// umask); an existing directory is not an error. When `created` is given, the
+// directories this call made are appended to it, outermost first.
+[[nodiscard]] Error MkdirAll(const std::string& path, unsigned perm,
+                             std::vector<std::string>* created = nullptr);
 
 // Whether something is at `path` (symbolic links followed, so a dangling link
 // is not). An empty path is false. Ends the process through er on any failure
@@ -55,18 +52,30 @@ bool exists(std::string_view path);
 // path cannot be examined.
 bool isEmpty(std::string_view path);
 
-// Copies everything from `r` into a new file at `path` (mode 0666 before the
-// umask), creating missing parent directories with mode 0777. Never replaces
-// anything: an existing path gives "PATH already exists", and the file is
-// created exclusively, so one that appears meanwhile is left alone as well.
+// Writes `data` to a new file at `path` (mode 0666 before the umask): all of
+// it under a temporary name in the same directory first, then moved into
+// place without replacing anything, so `path` never holds part of the data.
+// The errors name `path`: "write PATH: no space left on device", or
+// "open PATH: file exists" when something took the name meanwhile.
+[[nodiscard]] Error CreateFileWhole(const std::string& path,
+                                    std::string_view data);
+
+// Copies everything from `r` into a new file at `path` (CreateFileWhole),
+// creating missing parent directories with mode 0777. Never replaces
+// anything: an existing path gives "PATH already exists", and one that
+// appears meanwhile is left alone as well.
 [[nodiscard]] Error writeToFile(std::string_view path, std::istream& r);
 
 // writeToFile with the text `s`.
 [[nodiscard]] Error writeStringToFile(std::string_view path,
                                       std::string_view s);
 
-// Turns every line of `in` into a Go line comment: lines starting with "//"
-// stay, other lines get "// " in front, empty lines become "//".
+// Turns every line of `in` into a line comment with `marker` ("//" or "#"):
+// lines starting with the marker stay, other lines get the marker and a space
+// in front, empty lines become the marker alone.
+std::string CommentLines(std::string_view in, std::string_view marker);
+
+// CommentLines with "//": the comments of Go and C++ files.
 std::string commentifyString(std::string_view in);
 
 }  // namespace tavrik::generator

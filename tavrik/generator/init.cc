@@ -1,12 +1,14 @@
 // The init command: creates a new application.
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "tavrik/base/path.h"
-#include "tavrik/config/pellan.h"
 #include "tavrik/generator/actions.h"
 #include "tavrik/generator/helpers.h"
+#include "tavrik/generator/language.h"
+#include "tavrik/generator/project_writer.h"
 #include "tavrik/generator/root.h"
 #include "tavrik/generator/templates.h"
 
@@ -14,76 +16,40 @@ namespace tavrik::generator {
 namespace {
 
 void initAction(Command& cmd, const std::vector<std::string>& args) {
+  const Language& language = ChooseLanguage(langName(), nullptr);
   auto [wd, wd_err] = Getwd();
   if (wd_err) er(wd_err);
+  if (args.size() > 1) er("please provide only one argument");
 
-  Project project;
-  if (args.empty()) {
-    project = NewProjectFromPath(wd);
-  } else if (args.size() == 1) {
-    std::string arg = args[0];
-    if (arg.starts_with('.')) arg = path::Join({wd, arg});
-    project = arg.starts_with('/') ? NewProjectFromPath(arg) : NewProject(arg);
-  } else {
-    er("please provide only one argument");
-  }
-
-  initializeProject(project);
-
-  cmd.OutOrStdout()
-      << "Your Tavrik application is ready at\n"
-      << project.AbsPath()
-      << ".\n\nGive it a try by going there and running `go run main.go`.\n"
-         "Add commands to it by running `tavrik add [cmdname]`.\n";
-}
-
-// Renders `templ` against `data` and writes it to the new file `file`.
-void renderToFile(const std::string& templ, const convert::StringMap& data,
-                  const std::string& file) {
-  auto [text, err] = executeTemplate(templ, data);
-  if (err) er(err);
-  if (Error write_err = writeStringToFile(file, text)) er(write_err);
+  std::optional<std::string> name;
+  if (!args.empty()) name = args[0];
+  std::unique_ptr<Target> target = language.InitTarget(name, wd);
+  initializeProject(*target);
+  cmd.OutOrStdout() << target->ReadyMessage();
 }
 
 }  // namespace
 
-void initializeProject(Project& project) {
-  const std::string& abs = project.AbsPath();
-  if (!exists(abs)) {
-    if (Error err = MkdirAll(abs, 0777)) er(err);
-  } else if (!isEmpty(abs)) {
-    er("Tavrik will not create a new project in a non empty directory: " + abs);
+void initializeProject(Target& target) {
+  ProjectWriter writer;
+  const std::string dir = target.Dir();
+  if (!exists(dir)) {
+    if (Error err = writer.MakeDirs(dir)) er(err);
+  } else if (!isEmpty(dir)) {
+    er("Tavrik will not create a new project in a non empty directory: " + dir);
   }
-  License license = project.License();
-  createLicenseFile(license, abs);
-  createMainFile(project);
-  createRootCmdFile(project);
-}
+  const License license = target.ProjectLicense();
 
-void createLicenseFile(const License& license, std::string_view path) {
-  convert::StringMap data;
-  data.Set("copyright", copyrightLine());
-  renderToFile(license.Text, data, path::Join({path, "LICENSE"}));
-}
-
-void createMainFile(Project& project) {
-  convert::StringMap data;
-  data.Set("copyright", copyrightLine());
-  data.Set("license", project.License().Header);
-  data.Set("importpath",
-           path::Join({project.Name(), path::Base(project.CmdPath())}));
-  renderToFile(MainTemplate(), data,
-               path::Join({project.AbsPath(), "main.go"}));
-}
-
-void createRootCmdFile(Project& project) {
-  convert::StringMap data;
-  data.Set("copyright", copyrightLine());
-  data.Set("pellan", config::GetBool("usePellan"));
-  data.Set("license", project.License().Header);
-  data.Set("appName", path::Base(project.Name()));
-  renderToFile(RootCmdTemplate(), data,
-               path::Join({project.CmdPath(), "root.go"}));
+  std::vector<std::pair<std::string, std::string>> rendered;
+  for (FileSpec& file : target.InitFiles(license)) {
+    auto [text, err] = executeTemplate(file.templ, file.data, file.comments);
+    if (err) er(err);
+    rendered.emplace_back(std::move(file.path), std::move(text));
+  }
+  for (const auto& [path, text] : rendered) {
+    if (Error err = writer.Write(path, text)) er(err);
+  }
+  writer.Commit();
 }
 
 Command& initCmd() {
@@ -114,6 +80,13 @@ Command& initCmd() {
     return c;
   }();
   return *cmd;
+}
+
+void initInitFlags() {
+  initCmd().Flags().StringVar(&langName(), "lang", "",
+                              "language of the project: go or c++ (default "
+                              "go)");
+  (void)initCmd().MarkFlagCustom("lang", "__tavrik_complete_lang");
 }
 
 }  // namespace tavrik::generator

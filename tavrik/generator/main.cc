@@ -10,6 +10,6 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   tavrik::SetProcessArgs(argc, argv);
   tavrik::generator::StartUp();
-  tavrik::generator::Execute();
-  return 0;
+  // The framework has printed what went wrong with the command line.
+  return tavrik::generator::Execute() ? 1 : 0;
 }

@@ -17,6 +17,13 @@ Command& rootCmd() {
         "Tavrik is a CLI library for Go that empowers applications.\n"
         "This application is a tool to generate the needed files\n"
         "to quickly create a Tavrik application.";
+    c->Version = TAVRIK_VERSION;
+    // Completes the values of --lang (see initAddFlags, initInitFlags).
+    c->BashCompletionFunction =
+        "__tavrik_complete_lang()\n"
+        "{\n"
+        "    COMPREPLY=( $(compgen -W \"go c++\" -- \"$cur\") )\n"
+        "}\n";
     return c;
   }();
   return *cmd;
@@ -28,6 +35,11 @@ std::string& cfgFile() {
 }
 
 std::string& userLicense() {
+  static std::string value;
+  return value;
+}
+
+std::string& langName() {
   static std::string value;
   return value;
 }
@@ -51,6 +63,9 @@ void initRoot() {
 
   rootCmd().AddCommand(&addCmd());
   rootCmd().AddCommand(&initCmd());
+  // Defined now rather than by dispatch, so that `tavrik help` lists it as
+  // `tavrik --help` does.
+  rootCmd().InitDefaultVersionFlag();
 }
 
 }  // namespace
@@ -58,13 +73,13 @@ void initRoot() {
 void StartUp() {
   static const bool done = [] {
     initAddFlags();
-    srcPaths();
+    initInitFlags();
     initRoot();
     return true;
   }();
   (void)done;
 }
 
-void Execute() { (void)rootCmd().Execute(); }
+Error Execute() { return rootCmd().Execute(); }
 
 }  // namespace tavrik::generator

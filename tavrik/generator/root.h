@@ -23,16 +23,24 @@ std::string& userLicense();
 std::string& packageName();
 std::string& parentName();
 
+// Value of the --lang flag of init and add.
+std::string& langName();
+
 // Defines the add command's flags; start-up step 2.
 void initAddFlags();
+// Defines the init command's flag.
+void initInitFlags();
 
-// Runs the start-up sequence once: add's flags, the source paths (which may
-// end the process), and the root initializer (persistent flags and children).
+// Runs the start-up sequence once: the flags of add and init, and the root
+// initializer (persistent flags, children and the version flag). It starts
+// no process: the Go workspace is looked up only where a Go project's place
+// is resolved.
 void StartUp();
 
-// Executes the root command with the process arguments; errors reported by
-// the framework are ignored.
-void Execute();
+// Executes the root command with the process arguments. The error is the one
+// the framework reported (and printed): an unknown command or flag, a bad
+// argument; main turns it into exit status 1.
+[[nodiscard]] Error Execute();
 
 }  // namespace tavrik::generator
 

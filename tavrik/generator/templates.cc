@@ -10,28 +10,36 @@
 namespace tavrik::generator {
 namespace {
 
-const tmpl::FuncMap& Functions() {
-  static const tmpl::FuncMap funcs = {
+tmpl::FuncMap CommentFunctions(std::string_view marker) {
+  return {
       {"comment",
-       [](std::span<const convert::AnyValue> args)
+       [marker](std::span<const convert::AnyValue> args)
            -> Result<convert::AnyValue> {
          if (args.size() != 1 || !args[0].is_text()) {
            return Error("comment: wants one string argument");
          }
-         return convert::AnyValue(commentifyString(args[0].as_text()));
+         return convert::AnyValue(CommentLines(args[0].as_text(), marker));
        }},
   };
-  return funcs;
 }
 
-// Parsed templates by text; the generator renders a handful of texts, each
-// possibly several times (the license text, one command file per run).
-Result<std::shared_ptr<const tmpl::Template>> Parsed(std::string_view templ) {
-  static std::map<std::string, std::shared_ptr<const tmpl::Template>,
-                  std::less<>>
-      cache;
+const tmpl::FuncMap& Functions(CommentStyle comments) {
+  static const tmpl::FuncMap slashes = CommentFunctions("//");
+  static const tmpl::FuncMap hash = CommentFunctions("#");
+  return comments == CommentStyle::kHash ? hash : slashes;
+}
+
+// Parsed templates by comment style and text; the generator renders a
+// handful of texts, each possibly several times (the license text, one
+// command file per run).
+Result<std::shared_ptr<const tmpl::Template>> Parsed(std::string_view templ,
+                                                     CommentStyle comments) {
+  using Cache =
+      std::map<std::string, std::shared_ptr<const tmpl::Template>, std::less<>>;
+  static Cache slashes, hash;
+  Cache& cache = comments == CommentStyle::kHash ? hash : slashes;
   if (auto it = cache.find(templ); it != cache.end()) return it->second;
-  auto [parsed, err] = tmpl::Template::Parse("", templ, Functions());
+  auto [parsed, err] = tmpl::Template::Parse("", templ, Functions(comments));
   if (err) return err;
   cache.emplace(std::string(templ), parsed);
   return parsed;
@@ -40,8 +48,9 @@ Result<std::shared_ptr<const tmpl::Template>> Parsed(std::string_view templ) {
 }  // namespace
 
 Result<std::string> executeTemplate(std::string_view templ,
-                                    const convert::StringMap& data) {
-  auto [parsed, err] = Parsed(templ);
+                                    const convert::StringMap& data,
+                                    CommentStyle comments) {
+  auto [parsed, err] = Parsed(templ, comments);
   if (err) return Result<std::string>(std::string(), err);
   std::ostringstream out;
   Error exec_err = parsed->Execute(out, convert::AnyValue(data));

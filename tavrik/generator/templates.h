@@ -1,5 +1,5 @@
-// Rendering of the generator's templates and the texts of the Go files it
-// writes.
+// Rendering of the generator's templates: the texts of license files and of
+// the source files of every language.
 #ifndef TAVRIK_GENERATOR_TEMPLATES_H_
 #define TAVRIK_GENERATOR_TEMPLATES_H_
 
@@ -11,20 +11,19 @@
 
 namespace tavrik::generator {
 
-// Renders `templ` against `data` with the one template function "comment"
-// (commentifyString). A parse error gives "" and the error; an execution
-// error gives the text produced so far and the error. Each distinct template
-// text is parsed once per process.
-[[nodiscard]] Result<std::string> executeTemplate(
-    std::string_view templ, const convert::StringMap& data);
+// The line-comment marker that the template function "comment" uses.
+enum class CommentStyle {
+  kSlashes,  // "//", in Go and C++ files
+  kHash,     // "#", in CMake files
+};
 
-// The main file (keys copyright, license, importpath).
-const std::string& MainTemplate();
-// The root command file (keys copyright, license, pellan, appName).
-const std::string& RootCmdTemplate();
-// An added command's file (keys copyright, license, cmdPackage, parentName,
-// cmdName).
-const std::string& CmdTemplate();
+// Renders `templ` against `data` with the one template function "comment"
+// (commentifyString, or CommentLines with "#" for kHash). A parse error
+// gives "" and the error; an execution error gives the text produced so far
+// and the error. Each distinct template text is parsed once per process.
+[[nodiscard]] Result<std::string> executeTemplate(
+    std::string_view templ, const convert::StringMap& data,
+    CommentStyle comments = CommentStyle::kSlashes);
 
 }  // namespace tavrik::generator
 

@@ -1,4 +1,4 @@
-#include "tavrik/generator/project.h"
+#include "tavrik/generator/go/project.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "tavrik/base/path.h"
 #include "tavrik/generator/helpers.h"
 
-namespace tavrik::generator {
+namespace tavrik::generator::go {
 namespace {
 
 constexpr std::array<std::string_view, 4> kCmdDirNames = {
@@ -46,7 +48,45 @@ Result<std::string> ReadLink(const std::string& link) {
   }
 }
 
+// `p` (absolute and clean) with its symbolic links resolved: the longest
+// part that exists is resolved and the rest appended as it stands.
+std::string ResolveLinks(const std::string& p) {
+  std::string existing = p;
+  std::string rest;
+  while (true) {
+    char buffer[PATH_MAX];
+    if (::realpath(existing.c_str(), buffer) != nullptr) {
+      return rest.empty() ? std::string(buffer) : path::Join({buffer, rest});
+    }
+    std::string parent = path::Dir(existing);
+    if (parent == existing) return p;
+    rest = rest.empty() ? path::Base(existing)
+                        : path::Join({path::Base(existing), rest});
+    existing = std::move(parent);
+  }
+}
+
+// Ends the run: `dir` is not a place for a Go project.
+[[noreturn]] void NotInSourcePath(std::string_view dir,
+                                  const std::vector<std::string>& sources) {
+  std::string joined;
+  for (const std::string& src : sources) {
+    if (!joined.empty()) joined += ", ";
+    joined += src;
+  }
+  er(path::Clean(dir) + " is not inside a Go source path (" + joined +
+     "); a Go project must lie inside $GOPATH/src");
+}
+
 }  // namespace
+
+bool liesInside(std::string_view dir, std::string_view srcPath) {
+  std::string inner = ResolveLinks(path::Clean(dir));
+  std::string outer = ResolveLinks(path::Clean(srcPath));
+  if (outer == "/") return inner.size() > 1;
+  return inner.size() > outer.size() + 1 && inner.starts_with(outer) &&
+         inner[outer.size()] == '/';
+}
 
 bool isCmdDir(std::string_view name) {
   std::string base = path::Base(name);
@@ -82,20 +122,34 @@ Project NewProject(std::string_view projectName) {
   if (projectName.empty()) er("can't create project with blank name");
   Project p;
   p.name_ = std::string(projectName);
+  const std::vector<std::string>& sources = srcPaths();
+  // The source path the project is placed under.
+  const std::string* under = nullptr;
   p.absPath_ = findPackage(projectName);
-  if (p.absPath_.empty()) {
-    auto [wd, err] = Getwd();
-    if (err) er(err);
-    for (const std::string& src : srcPaths()) {
-      std::string root = path::Dir(src);
-      if (wd.size() > root.size() && wd.compare(0, root.size(), root) == 0) {
-        p.absPath_ = path::Join({src, projectName});
+  if (!p.absPath_.empty()) {
+    for (const std::string& src : sources) {
+      if (path::Join({src, projectName}) == p.absPath_) {
+        under = &src;
         break;
       }
     }
+  } else {
+    auto [wd, err] = Getwd();
+    if (err) er(err);
+    for (const std::string& src : sources) {
+      std::string root = path::Dir(src);
+      if (wd.size() > root.size() && wd.compare(0, root.size(), root) == 0) {
+        under = &src;
+        break;
+      }
+    }
+    if (under == nullptr) under = &sources.front();
+    p.absPath_ = path::Join({*under, projectName});
   }
-  if (p.absPath_.empty())
-    p.absPath_ = path::Join({srcPaths().front(), projectName});
+  // A name such as "../.." leads out of the source path.
+  if (under == nullptr || !liesInside(p.absPath_, *under)) {
+    NotInSourcePath(p.absPath_, {under != nullptr ? *under : sources.front()});
+  }
   return p;
 }
 
@@ -126,6 +180,9 @@ Project NewProjectFromPath(std::string absPath) {
     absPath.resize(absPath.size() - cmd_dir.size());
   }
   p.absPath_ = std::move(absPath);
+  if (p.SrcPath().empty() || !liesInside(p.absPath_, p.SrcPath())) {
+    NotInSourcePath(p.absPath_, srcPaths());
+  }
   p.name_ = trimSrcPath(p.absPath_, p.SrcPath());
   return p;
 }
@@ -157,4 +214,4 @@ generator::License Project::License() {
   return license_;
 }
 
-}  // namespace tavrik::generator
+}  // namespace tavrik::generator::go

@@ -1,7 +1,7 @@
 // Deriving Go identifiers from command names.
-#include "tavrik/generator/actions.h"
-
 #include <gtest/gtest.h>
+
+#include "tavrik/generator/actions.h"
 
 namespace tavrik::generator {
 namespace {

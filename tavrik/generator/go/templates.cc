@@ -1,10 +1,8 @@
-// The texts of the Go files that init and add write.
-#include <string>
+#include "tavrik/generator/go/templates.h"
 
-#include "tavrik/generator/helpers.h"
-#include "tavrik/generator/templates.h"
+#include <initializer_list>
 
-namespace tavrik::generator {
+namespace tavrik::generator::go {
 namespace {
 
 std::string Lines(std::initializer_list<std::string_view> lines) {
@@ -182,4 +180,4 @@ const std::string& CmdTemplate() {
   return text;
 }
 
-}  // namespace tavrik::generator
+}  // namespace tavrik::generator::go

@@ -1,5 +1,5 @@
 // The project model over a workspace of two GOPATH entries.
-#include "tavrik/generator/project.h"
+#include "tavrik/generator/go/project.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include "tavrik/generator/helpers.h"
 #include "tavrik/generator/test_util.h"
 
-namespace tavrik::generator {
+namespace tavrik::generator::go {
 namespace {
 
 using testing::RunInChild;
@@ -157,7 +157,16 @@ TEST(NewProjectFromPathTest, Failures) {
       {outside / "missing", "can't read path info: lstat " +
                                 (outside / "missing") +
                                 ": no such file or directory"},
-      {outside.path(), "Rel: can't make " + outside.path() + " relative to "},
+      {outside.path(), outside.path() + " is not inside a Go source path (" +
+                           Src(1) + ", " + Src(2) +
+                           "); a Go project must lie inside $GOPATH/src"},
+      // A text prefix of a source path is not a directory below it.
+      {Workspace().Mkdir("one/srcx/app"),
+       Workspace() / "one/srcx/app" + " is not inside a Go source path (" +
+           Src(1) + ", " + Src(2) +
+           "); a Go project must lie inside $GOPATH/src"},
+      {Src(1), Src(1) + " is not inside a Go source path (" + Src(1) + ", " +
+                   Src(2) + "); a Go project must lie inside $GOPATH/src"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
@@ -167,10 +176,56 @@ TEST(NewProjectFromPathTest, Failures) {
   }
 }
 
+TEST(NewProjectTest, ANameCannotLeadOutOfItsSourcePath) {
+  std::filesystem::create_directories(Src(2) + "/host");
+  for (const char* name : {"..", "../..", "a/../../..", "host/../../x", "."}) {
+    SCOPED_TRACE(name);
+    testing::Exit exit = RunInChild([&] { (void)NewProject(name); });
+    EXPECT_EQ(exit.status, 1);
+    EXPECT_TRUE(
+        exit.out.ends_with(" is not inside a Go source path (" + Src(1) +
+                           "); a Go project must lie inside $GOPATH/src\n"))
+        << exit.out;
+  }
+  // Found from the second source path, it is measured against that one.
+  Workspace().Mkdir("two/beside");
+  testing::Exit exit = RunInChild([] { (void)NewProject("../beside"); });
+  EXPECT_EQ(exit.out, "Error: " + Workspace() / "two/beside" +
+                          " is not inside a Go source path (" + Src(2) +
+                          "); a Go project must lie inside $GOPATH/src\n");
+  // A name that stays inside is cleaned.
+  EXPECT_EQ(NewProject("host/../app").AbsPath(), Src(1) + "/app");
+}
+
+TEST(LiesInsideTest, ComparesWholeElementsWithLinksResolved) {
+  ScratchDir dir;
+  const std::string src = dir.Mkdir("real/go/src");
+  std::filesystem::create_symlink(dir / "real", dir / "home");
+  std::filesystem::create_symlink("/", dir / "real/go/src/escape");
+  struct Case {
+    std::string dir, src;
+    bool want;
+  };
+  const Case kCases[] = {
+      {src + "/app", src, true},
+      {src + "/not/made/yet", src, true},
+      {dir / "home/go/src/app", src, true},  // through a linked home
+      {src + "/app", dir / "home/go/src", true},
+      {src, src, false},
+      {src + "x/app", src, false},
+      {src + "/../app", src, false},
+      {src + "/escape/etc", src, false},  // a link out of the workspace
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.dir + " in " + c.src);
+    EXPECT_EQ(liesInside(c.dir, c.src), c.want);
+  }
+}
+
 TEST(TrimSrcPathTest, IsLexical) {
   EXPECT_EQ(trimSrcPath("/go/src/a/b/", "/go/src"), "a/b");
   EXPECT_EQ(trimSrcPath("/go/src/", "/go/src"), ".");
 }
 
 }  // namespace
-}  // namespace tavrik::generator
+}  // namespace tavrik::generator::go
