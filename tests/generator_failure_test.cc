@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -74,6 +77,18 @@ RunResult WithFileSizeLimit(Sandbox& box, const std::string& cwd,
                  {"/bin/sh", "-c", "ulimit -f 1 && exec \"$0\" \"$@\""}, args);
 }
 
+// Every file below `dir`, relative and sorted.
+std::vector<std::string> Files(const std::string& dir) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_directory()) {
+      files.push_back(fs::relative(entry.path(), dir).string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 // A generated application "app" with its three files.
 std::string InitApp(GeneratorSandbox& box) {
   RunResult r = box.Tavrik({"init", "app"});
@@ -130,7 +145,21 @@ TEST(GeneratorFailureTest, FileSizeLimitReached) {
     GeneratorSandbox box;
     RunResult r = WithFileSizeLimit(box, box.root(), {"init", "app"});
     ExpectError(r, "write " + box.src() + "/app/LICENSE: file too large");
-    EXPECT_FALSE(Exists(box.src() + "/app/main.go"));
+    // What the run made is gone, so the next run starts afresh.
+    EXPECT_FALSE(Exists(box.src() + "/app"));
+    EXPECT_TRUE(fs::is_empty(box.src()));
+    EXPECT_EQ(box.Tavrik({"init", "app"}).status, 0);
+  }
+  // So for a C++ project in an existing directory, which stays as it was.
+  {
+    GeneratorSandbox box;
+    box.dir().WriteFile("app/.git/HEAD", "ref\n");
+    RunResult r =
+        WithFileSizeLimit(box, box.root(), {"init", "--lang", "c++", "app"});
+    ExpectError(r, "write " + box.root() + "/app/LICENSE: file too large");
+    EXPECT_EQ(Files(box.root() + "/app"),
+              std::vector<std::string>{".git/HEAD"});
+    EXPECT_EQ(box.Tavrik({"init", "--lang", "c++", "app"}).status, 0);
   }
   // add fails on its own file; the application's files stay as they were.
   {
@@ -145,6 +174,75 @@ TEST(GeneratorFailureTest, FileSizeLimitReached) {
     for (std::size_t i = 0; i < files.size(); ++i) {
       SCOPED_TRACE(files[i]);
       EXPECT_TRUE(before[i] == Snapshot(app + "/" + files[i]));
+    }
+  }
+}
+
+TEST(GeneratorFailureTest, FullDisk) {
+  // A 16 KiB file system of its own, in a mount namespace of its own, holds
+  // the first files of a project but not all of them. The script prints
+  // what the failed run left, then runs again with room to spare.
+  const std::string script =
+      "mount -t tmpfs -o size=16k tmpfs \"$1\" 2>/dev/null || exit 77\n"
+      "cd \"$1\" && shift\n"
+      "\"$@\"; echo \"status $?\"\n"
+      "find . | sort\n"
+      "mount -o remount,size=1m \"$PWD\"\n"
+      "\"$@\" >/dev/null; echo \"again $?\"\n";
+  for (const std::string lang : {"go", "c++"}) {
+    SCOPED_TRACE(lang);
+    GeneratorSandbox box;
+    const std::string disk = lang == "go" ? box.src() : box.root() + "/disk";
+    fs::create_directories(disk);
+    RunResult r = e2e::Run("/usr/bin/unshare",
+                           {"--mount", "/bin/sh", "-c", script, "sh", disk,
+                            TAVRIK_BINARY, "init", "--lang", lang, "app"},
+                           box.env(), box.root());
+    if (r.status == 77 || r.status == -1 ||
+        r.err.find("unshare") != std::string::npos) {
+      GTEST_SKIP() << "no mount namespace with a tmpfs here: " << r.err;
+    }
+    const std::string app = disk + "/app/";
+    EXPECT_TRUE(r.out.starts_with("Error: write " + app)) << r.out;
+    EXPECT_NE(r.out.find(": no space left on device\nstatus 1\n.\nagain 0\n"),
+              std::string::npos)
+        << r.out;
+  }
+}
+
+TEST(GeneratorFailureTest, KilledAtAnyMoment) {
+  // A run killed at some moment leaves only whole files: each one present
+  // is the same as in a complete run.
+  GeneratorSandbox box;
+  const std::vector<std::string> args = {"init", "--lang", "c++", "app"};
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(box.TavrikIn(box.root(), args).status, 0);
+  const double full =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
+  const std::string reference = box.root() + "/app";
+  std::map<std::string, std::string> whole;
+  for (const std::string& f : Files(reference)) {
+    whole[f] = ReadFile(reference + "/" + f);
+  }
+  for (int i = 1; i <= 24; ++i) {
+    const std::string dir = box.root() + "/run" + std::to_string(i);
+    fs::create_directories(dir);
+    char delay[32];
+    std::snprintf(delay, sizeof delay, "%.4f", full * i / 16);
+    std::vector<std::string> killer = {"/usr/bin/timeout", "-s", "KILL", delay};
+    Wrapped(box, dir, killer, args);
+    if (!Exists(dir + "/app")) continue;
+    for (const std::string& f : Files(dir + "/app")) {
+      SCOPED_TRACE(std::string(delay) + " s: " + f);
+      // The temporary name of a file being written: a dot-file that a
+      // project directory may hold.
+      const std::string name = fs::path(f).filename().string();
+      if (name.starts_with('.') && name.find(".tmp-") != std::string::npos) {
+        continue;
+      }
+      ASSERT_TRUE(whole.count(f));
+      EXPECT_EQ(ReadFile(dir + "/app/" + f), whole[f]);
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "tavrik/base/unicode.h"
 #include "tavrik/convert/any_value.h"
 #include "tavrik/generator/actions.h"
+#include "tavrik/generator/go/templates.h"
 #include "tavrik/generator/helpers.h"
 #include "tavrik/generator/templates.h"
 
@@ -64,7 +65,7 @@ void CheckCmdName(std::string_view in) {
   data.Set("cmdPackage", "cmd");
   data.Set("parentName", "rootCmd");
   data.Set("cmdName", name);
-  auto [text, err] = executeTemplate(CmdTemplate(), data);
+  auto [text, err] = executeTemplate(go::CmdTemplate(), data);
   Check(!err);
   Check(text.find("var " + name + "Cmd = &tavrik.Command{") !=
         std::string::npos);
