@@ -1,7 +1,6 @@
 #include "tavrik/generator/helpers.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,9 @@
 
 #include "tavrik/base/path.h"
 #include "tavrik/base/result.h"
+#include "tavrik/fs/atomic_write.h"
+#include "tavrik/fs/errors.h"
+#include "tavrik/fs/os.h"
 
 namespace tavrik::generator {
 namespace {
@@ -151,99 +153,22 @@ bool isEmpty(std::string_view path) {
   return empty;
 }
 
-namespace {
-
-// Writes all of `data` to `fd`; false with errno set on failure.
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-// Creates `path` exclusively and writes `data` into it in place: for file
-// systems that can neither rename without replacing nor link. A failure
-// half-way removes the file again.
-Error CreateInPlace(const std::string& path, std::string_view data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return PathError("open", path, errno);
-  if (!WriteAll(fd, data)) {
-    int write_errno = errno;
-    ::close(fd);
-    ::unlink(path.c_str());
-    return PathError("write", path, write_errno);
-  }
-  if (::close(fd) != 0) {
-    int close_errno = errno;
-    ::unlink(path.c_str());
-    return PathError("close", path, close_errno);
-  }
-  return Error();
-}
-
-// A name for the temporary file of `path` in the same directory. It starts
-// with a dot, so a project directory holding only a leftover of a killed
-// run still counts as empty, and it never ends in the target's extension,
-// so no build picks it up.
-std::string TemporaryName(const std::string& path) {
-  static unsigned counter = 0;
-  return path::Join({path::Dir(path), "." + path::Base(path) + ".tmp-" +
-                                          std::to_string(::getpid()) + "-" +
-                                          std::to_string(counter++)});
-}
-
-}  // namespace
-
 Error CreateFileWhole(const std::string& path, std::string_view data) {
-  std::string temporary;
-  int fd = -1;
-  for (unsigned attempt = 0; fd < 0; ++attempt) {
-    temporary = TemporaryName(path);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 100)) {
-      return PathError("open", path, errno);
-    }
+  static fs::OsFs os;
+  // No flush to storage: a generated file can simply be written again.
+  Error err = fs::WriteFileAtomically(
+      os, path, data,
+      fs::WriteOptions{.replace = false, .sync = false, .new_file_mode = 0666});
+  if (!err) return err;
+  // The user knows the file by its own name, not by its temporary one.
+  if (const auto* e = err.As<fs::PathError>();
+      e != nullptr && e->path != path) {
+    return Error(fs::PathError(e->op, path, e->err));
   }
-  if (!WriteAll(fd, data)) {
-    int write_errno = errno;
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return PathError("write", path, write_errno);
+  if (const auto* e = err.As<fs::LinkError>()) {
+    return Error(fs::PathError(e->op, path, e->err));
   }
-  if (::close(fd) != 0) {
-    int close_errno = errno;
-    ::unlink(temporary.c_str());
-    return PathError("close", path, close_errno);
-  }
-  // Into place without replacing: one rename where the file system has the
-  // flag, else a hard link and removing the temporary name, else (no links
-  // either) an exclusive creation written in place.
-  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(),
-                  RENAME_NOREPLACE) == 0) {
-    return Error();
-  }
-  int rename_errno = errno;
-  if (rename_errno != EINVAL && rename_errno != ENOSYS &&
-      rename_errno != ENOTSUP) {
-    ::unlink(temporary.c_str());
-    return PathError("open", path, rename_errno);
-  }
-  if (::link(temporary.c_str(), path.c_str()) == 0) {
-    ::unlink(temporary.c_str());
-    return Error();
-  }
-  int link_errno = errno;
-  ::unlink(temporary.c_str());
-  if (link_errno == EPERM || link_errno == ENOTSUP || link_errno == EMLINK) {
-    return CreateInPlace(path, data);
-  }
-  return PathError("open", path, link_errno);
+  return err;
 }
 
 Error writeToFile(std::string_view path, std::istream& r) {

@@ -53,10 +53,11 @@ bool exists(std::string_view path);
 bool isEmpty(std::string_view path);
 
 // Writes `data` to a new file at `path` (mode 0666 before the umask): all of
-// it under a temporary name in the same directory first, then moved into
-// place without replacing anything, so `path` never holds part of the data.
-// The errors name `path`: "write PATH: no space left on device", or
-// "open PATH: file exists" when something took the name meanwhile.
+// it under a temporary name in the same directory first, then linked into
+// place without replacing anything, so `path` never holds part of the data
+// (fs::WriteFileAtomically, without flushing to storage). The errors name
+// `path`: "write PATH: no space left on device", or "open PATH: file exists"
+// when something took the name meanwhile.
 [[nodiscard]] Error CreateFileWhole(const std::string& path,
                                     std::string_view data);
 
