@@ -137,6 +137,21 @@ void Command::AddCommands(std::initializer_list<Command*> cmds) {
   }
 }
 
+Command& Command::AddCommand(std::unique_ptr<Command> child) {
+  if (child == nullptr)
+    throw ProgrammingError("AddCommand called with a null command");
+  Command& added = *child;
+  AddCommands({&added});
+  ownedCommands_.push_back(std::move(child));
+  return added;
+}
+
+Command& Command::AddCommand(std::string_view use) {
+  auto child = std::make_unique<Command>();
+  child->Use = use;
+  return AddCommand(std::move(child));
+}
+
 void Command::RemoveCommands(std::initializer_list<Command*> cmds) {
   std::vector<Command*> kept;
   kept.reserve(commands_.size());

@@ -14,8 +14,10 @@
 //   root.AddCommand(&serve);
 //   return root.Execute() ? 1 : 0;
 //
-// Commands are owned by the program and linked by non-owning pointers, so a
-// command is neither copied nor moved once it exists.
+// A command added by pointer is owned by the program, which must keep it
+// alive as long as the tree is used; one added as a std::unique_ptr or by
+// its Use line is owned by its parent. Either way a command is neither
+// copied nor moved once it exists.
 #ifndef TAVRIK_COMMAND_COMMAND_H_
 #define TAVRIK_COMMAND_COMMAND_H_
 
@@ -179,6 +181,12 @@ class Command {
     AddCommands({cmd, static_cast<Command*>(more)...});
   }
   void AddCommands(std::initializer_list<Command*> cmds);
+  // Adds a child that this command owns: it lives until this command is
+  // destroyed, also when it is removed from the tree meanwhile. Returns the
+  // child; null throws ProgrammingError.
+  Command& AddCommand(std::unique_ptr<Command> child);
+  // Adds a new owned child with this Use line and returns it.
+  Command& AddCommand(std::string_view use);
   // Removes children (ignoring commands that are not children), keeping the
   // order of the others.
   template <typename... More>
@@ -515,6 +523,8 @@ class Command {
 
   // The default help command, when this command created it.
   std::unique_ptr<Command> ownedHelpCommand_;
+  // Children given to this command to own, in the order added.
+  std::vector<std::unique_ptr<Command>> ownedCommands_;
   // The template view of this record, created on first use.
   std::unique_ptr<command_internal::CommandObject> object_;
 };
