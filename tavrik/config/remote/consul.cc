@@ -12,15 +12,6 @@ namespace tavrik::config::remote::internal {
 
 namespace {
 
-std::int64_t IndexOf(const httplib::Response& res) {
-  std::string text = res.get_header_value("X-Consul-Index");
-  try {
-    return text.empty() ? 0 : std::stoll(text);
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
 class ConsulClient : public KVClient {
  public:
   ConsulClient(std::vector<std::string> endpoints, const Options& options)
@@ -47,8 +38,8 @@ class ConsulClient : public KVClient {
                .count());
     std::string query = "&index=" + std::to_string(version) +
                         "&wait=" + std::to_string(seconds) + "s";
-    // The server may add up to 1/16 of the wait; the read timeout leaves
-    // room for that.
+    // The server may add up to 1/16 of the wait; the deadline leaves room
+    // for that.
     auto [v, err] =
         Query(key, query,
               options_.watch_wait + options_.watch_wait / 16 + options_.timeout,
@@ -62,26 +53,20 @@ class ConsulClient : public KVClient {
 
  private:
   Result<Versioned> Query(const std::string& key, const std::string& query,
-                          std::chrono::milliseconds read_timeout,
-                          Cancel* cancel) {
+                          std::chrono::milliseconds deadline, Cancel* cancel) {
     std::string_view name = key;
     while (name.starts_with('/')) name.remove_prefix(1);
     httplib::Request req;
     req.method = "GET";
     req.path = "/v1/kv/" + EscapePath(name) + "?raw" + query;
-    auto [res, err] =
-        Send(endpoints_, req, options_.timeout, read_timeout, cancel);
+    RequestLimits limits{options_.timeout, deadline,
+                         options_.max_response_bytes};
+    auto [answer, err] = Send(endpoints_, req, limits, cancel);
     if (err) return Error(Describe() + ": " + err.Message());
-    Versioned out;
-    out.version = IndexOf(*res);
-    if (res->status == 404) return out;
-    if (res->status != 200) {
-      return Error(Describe() + ": status " + std::to_string(res->status) +
-                   ": " + res->body);
-    }
-    out.found = true;
-    out.value = res->body;
-    return out;
+    auto [v, parse_err] = ParseConsulAnswer(
+        answer.status, answer.Header("X-Consul-Index"), std::move(answer.body));
+    if (parse_err) return Error(Describe() + ": " + parse_err.Message());
+    return v;
   }
 
   std::vector<std::string> endpoints_;

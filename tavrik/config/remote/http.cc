@@ -1,7 +1,15 @@
+#include <fmt/core.h>
 #include <httplib.h>
+#include <pthread.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "tavrik/base/quote.h"
 #include "tavrik/config/remote/internal.h"
@@ -171,23 +179,23 @@ std::string EscapePath(std::string_view path) {
   return out;
 }
 
-bool Cancel::Attach(httplib::Client* client) {
+bool Cancel::Attach(std::function<void()> abort) {
   std::lock_guard lock(mu_);
   if (fired_) return false;
-  active_ = client;
+  abort_ = std::move(abort);
   return true;
 }
 
 void Cancel::Detach() {
   std::lock_guard lock(mu_);
-  active_ = nullptr;
+  abort_ = nullptr;
 }
 
 void Cancel::Fire() {
   {
     std::lock_guard lock(mu_);
     fired_ = true;
-    if (active_ != nullptr) active_->stop();
+    if (abort_) abort_();
   }
   cv_.notify_all();
 }
@@ -202,29 +210,211 @@ bool Cancel::SleepFor(std::chrono::milliseconds d) {
   return !cv_.wait_for(lock, d, [&] { return fired_; });
 }
 
-Result<std::shared_ptr<httplib::Response>> Send(
-    const std::vector<std::string>& endpoints, const httplib::Request& req,
-    std::chrono::milliseconds connect_timeout,
-    std::chrono::milliseconds read_timeout, Cancel* cancel) {
+SigpipeBlock::SigpipeBlock() {
+  sigemptyset(&pipe_);
+  sigaddset(&pipe_, SIGPIPE);
+  sigset_t pending;
+  sigpending(&pending);
+  was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+  pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+}
+
+SigpipeBlock::~SigpipeBlock() {
+  sigset_t pending;
+  sigpending(&pending);
+  if (!was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
+    const timespec zero{0, 0};
+    while (sigtimedwait(&pipe_, nullptr, &zero) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
+
+std::string HttpAnswer::Header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (key.size() == name.size() &&
+        std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) ==
+                 std::tolower(static_cast<unsigned char>(b));
+        })) {
+      return value;
+    }
+  }
+  return "";
+}
+
+Backoff::Backoff(std::chrono::milliseconds initial,
+                 std::chrono::milliseconds max)
+    : initial_(std::max(initial, std::chrono::milliseconds(1))),
+      max_(std::max(max, initial_)),
+      current_(initial_) {}
+
+std::chrono::milliseconds Backoff::Next() {
+  thread_local std::minstd_rand random(std::random_device{}());
+  std::chrono::milliseconds pause(std::uniform_int_distribution<std::int64_t>(
+      current_.count() / 2, current_.count())(random));
+  current_ = std::min(current_ * 2, max_);
+  return pause;
+}
+
+namespace {
+
+// Stops a client's request once its deadline has passed or once asked to
+// (Abort). The client's own timeouts bound each wait for data only, so a
+// server that drips one byte at a time would hold a request for ever. A
+// stop that comes before the request has its connection may be lost, so
+// stopping repeats until the request is over.
+class Watchdog {
+ public:
+  Watchdog(httplib::Client& client,
+           std::chrono::steady_clock::time_point deadline)
+      : client_(client), deadline_(deadline), thread_([this] { Run(); }) {}
+  ~Watchdog() { (void)Finish(); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+  void Abort() {
+    {
+      std::lock_guard lock(mu_);
+      stopping_ = true;
+    }
+    cv_.notify_all();
+  }
+
+  // Ends the watch (the request is over); true when the deadline passed.
+  bool Finish() {
+    {
+      std::lock_guard lock(mu_);
+      finished_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return expired_;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mu_);
+    if (!cv_.wait_until(lock, deadline_,
+                        [&] { return finished_ || stopping_; })) {
+      expired_ = true;
+    }
+    while (!finished_) {
+      lock.unlock();
+      client_.stop();
+      lock.lock();
+      cv_.wait_for(lock, std::chrono::milliseconds(10),
+                   [&] { return finished_; });
+    }
+  }
+
+  httplib::Client& client_;
+  const std::chrono::steady_clock::time_point deadline_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool finished_ = false;
+  bool stopping_ = false;
+  bool expired_ = false;
+  std::thread thread_;
+};
+
+std::string Seconds(std::chrono::milliseconds d) {
+  return fmt::format("{:g}s", static_cast<double>(d.count()) / 1000);
+}
+
+// One exchange with one endpoint. `tried_others` is false when no other
+// endpoint should be tried (cancelled, or the answer was refused).
+Result<HttpAnswer> SendOnce(const std::string& endpoint,
+                            const httplib::Request& request,
+                            const RequestLimits& limits, Cancel* cancel,
+                            bool* try_others) {
+  *try_others = false;
+  httplib::Client client(endpoint);
+  client.set_connection_timeout(limits.connect_timeout);
+  client.set_read_timeout(limits.deadline);
+  client.set_write_timeout(limits.deadline);
+  client.set_keep_alive(false);
+
+  HttpAnswer answer;
+  bool too_large = false;
+  httplib::Request req = request;
+  const bool collect = !req.content_receiver;
+  req.response_handler = [&](const httplib::Response& res) {
+    answer.status = res.status;
+    for (const auto& [key, value] : res.headers) {
+      answer.headers.emplace_back(key, value);
+    }
+    // A body announced as too large is refused before any of it is read.
+    std::string length = res.get_header_value("Content-Length");
+    std::uint64_t n = 0;
+    auto [end, ec] =
+        std::from_chars(length.data(), length.data() + length.size(), n);
+    if (collect && ec == std::errc() && n > limits.max_body) {
+      too_large = true;
+      return false;
+    }
+    return request.response_handler ? request.response_handler(res) : true;
+  };
+  if (collect) {
+    req.content_receiver = [&](const char* data, std::size_t size,
+                               std::uint64_t, std::uint64_t) {
+      if (size > limits.max_body - answer.body.size()) {
+        too_large = true;
+        return false;
+      }
+      answer.body.append(data, size);
+      return true;
+    };
+  }
+
+  Watchdog watchdog(client, std::chrono::steady_clock::now() + limits.deadline);
+  if (cancel != nullptr && !cancel->Attach([&] { watchdog.Abort(); })) {
+    return Error("canceled");
+  }
+  httplib::Error failure;
+  {
+    SigpipeBlock no_sigpipe;
+    httplib::Result res = client.send(req);
+    failure = res ? httplib::Error::Success : res.error();
+    if (res) answer.status = res->status;
+  }
+  if (cancel != nullptr) cancel->Detach();
+  bool expired = watchdog.Finish();
+  if (too_large) {
+    return Errorf("{}: answer larger than {} bytes", endpoint, limits.max_body);
+  }
+  if (failure == httplib::Error::Success) return answer;
+  if (expired) {
+    *try_others = true;
+    return Errorf("{}: no complete answer within {}", endpoint,
+                  Seconds(limits.deadline));
+  }
+  // A receiver that had what it wanted, or a cancelled request: no other
+  // endpoint is tried.
+  if (failure == httplib::Error::Canceled ||
+      (cancel != nullptr && cancel->Fired())) {
+    return Error("canceled");
+  }
+  *try_others = true;
+  return Error(endpoint + ": " + httplib::to_string(failure));
+}
+
+}  // namespace
+
+Result<HttpAnswer> Send(const std::vector<std::string>& endpoints,
+                        const httplib::Request& req,
+                        const RequestLimits& limits, Cancel* cancel) {
   std::string failures;
   for (const std::string& endpoint : endpoints) {
-    httplib::Client client(endpoint);
-    client.set_connection_timeout(connect_timeout);
-    client.set_read_timeout(read_timeout);
-    client.set_write_timeout(connect_timeout);
-    client.set_keep_alive(false);
-    if (cancel != nullptr && !cancel->Attach(&client)) {
-      return Error("canceled");
+    bool try_others = false;
+    auto [answer, err] = SendOnce(endpoint, req, limits, cancel, &try_others);
+    if (!err) return std::move(answer);
+    if (!try_others) {
+      if (failures.empty() || err.Message() == "canceled") return err;
+      return Error(failures + "; " + err.Message());
     }
-    httplib::Result res = client.send(req);
-    if (cancel != nullptr) cancel->Detach();
-    if (res) return std::make_shared<httplib::Response>(*res);
-    // A receiver that had what it wanted, or a cancelled request: no other
-    // endpoint is tried.
-    if (res.error() == httplib::Error::Canceled) return Error("canceled");
     if (!failures.empty()) failures += "; ";
-    failures += endpoint + ": " + httplib::to_string(res.error());
-    if (cancel != nullptr && cancel->Fired()) break;
+    failures += err.Message();
   }
   return Error(failures);
 }

@@ -1,7 +1,10 @@
 // Pieces of the remote back-end: endpoint lists, the HTTP calls with their
-// cancellation, the etcd and Consul clients, and keyring decryption.
+// cancellation and bounds, the etcd and Consul clients and the reading of
+// their answers, and keyring decryption.
 #ifndef TAVRIK_CONFIG_REMOTE_INTERNAL_H_
 #define TAVRIK_CONFIG_REMOTE_INTERNAL_H_
+
+#include <signal.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tavrik/base/error.h"
@@ -19,9 +23,7 @@
 #include "tavrik/config/remote/remote.h"
 
 namespace httplib {
-class Client;
 struct Request;
-struct Response;
 }  // namespace httplib
 
 namespace tavrik::config::remote::internal {
@@ -40,9 +42,9 @@ std::string EscapePath(std::string_view path);
 // between requests. Once fired it stays fired.
 class Cancel {
  public:
-  // Registers the client of the request about to start; false (and not
-  // registered) when already fired.
-  bool Attach(httplib::Client* client);
+  // Registers what aborts the request about to start; false (and not
+  // registered) when already fired. `abort` runs under this object's lock.
+  bool Attach(std::function<void()> abort);
   void Detach();
   void Fire();
   bool Fired() const;
@@ -52,17 +54,67 @@ class Cancel {
  private:
   mutable std::mutex mu_;
   std::condition_variable cv_;
-  httplib::Client* active_ = nullptr;
+  std::function<void()> abort_;
   bool fired_ = false;
 };
 
+// Keeps SIGPIPE away from this thread while it lives, whatever the
+// program's signal settings: a write to a connection the peer closed then
+// fails with EPIPE only. A SIGPIPE raised meanwhile is taken back before
+// the thread's signal mask is restored.
+class SigpipeBlock {
+ public:
+  SigpipeBlock();
+  ~SigpipeBlock();
+  SigpipeBlock(const SigpipeBlock&) = delete;
+  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t saved_;
+  bool was_pending_ = false;
+};
+
+// The bounds of one HTTP request.
+struct RequestLimits {
+  std::chrono::milliseconds connect_timeout;
+  // For the whole exchange with one endpoint: connecting, sending, and
+  // receiving the head and the body.
+  std::chrono::milliseconds deadline;
+  // The largest body collected; a larger one (or a Content-Length above
+  // it) is an error. A request with its own content receiver gets the
+  // body in pieces and bounds it itself.
+  std::size_t max_body;
+};
+
+// An answer: status, headers and the body collected.
+struct HttpAnswer {
+  int status = 0;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // The first header of that name (compared ignoring case), or "".
+  std::string Header(std::string_view name) const;
+};
+
 // Sends `req` to each endpoint in turn until one answers (with any
-// status). The error names every endpoint that failed. `read_timeout`
-// bounds each wait for data.
-Result<std::shared_ptr<httplib::Response>> Send(
-    const std::vector<std::string>& endpoints, const httplib::Request& req,
-    std::chrono::milliseconds connect_timeout,
-    std::chrono::milliseconds read_timeout, Cancel* cancel);
+// status). The error names every endpoint that failed. A write to a
+// connection the peer closed fails the request and never raises SIGPIPE.
+Result<HttpAnswer> Send(const std::vector<std::string>& endpoints,
+                        const httplib::Request& req,
+                        const RequestLimits& limits, Cancel* cancel);
+
+// Pauses between retries: a random part (one half to all) of the current
+// delay, which doubles after each pause up to `max`.
+class Backoff {
+ public:
+  Backoff(std::chrono::milliseconds initial, std::chrono::milliseconds max);
+  // The pause to take now.
+  std::chrono::milliseconds Next();
+  void Reset() { current_ = initial_; }
+
+ private:
+  std::chrono::milliseconds initial_, max_, current_;
+};
 
 // A value at a key, with the store's version of it (etcd revision, Consul
 // index).
@@ -91,6 +143,57 @@ std::unique_ptr<KVClient> NewEtcdClient(std::vector<std::string> endpoints,
                                         const Options& options);
 std::unique_ptr<KVClient> NewConsulClient(std::vector<std::string> endpoints,
                                           const Options& options);
+
+// Nesting deeper than this in a JSON answer is refused before it is parsed.
+inline constexpr int kMaxJsonDepth = 1000;
+
+// At most 256 bytes of `text`, noting the full length when it is cut: the
+// form in which a server's text goes into an error message.
+std::string Excerpt(std::string_view text);
+
+// An error when `text` nests arrays and objects deeper than kMaxJsonDepth.
+// Linear, and needs no stack.
+[[nodiscard]] Error CheckJsonNesting(std::string_view text);
+
+// An etcd range answer (POST /v3/kv/range): the value of the first key,
+// and the store's revision.
+Result<Versioned> ParseEtcdRange(int status, std::string_view body);
+
+// What one message of an etcd watch stream says: nothing of interest, the
+// last change it reports (found false for a deletion), or a failure (an
+// error message, a cancelled watch, hostile nesting).
+struct EtcdWatchMessage {
+  std::optional<Versioned> change;
+  Error failure;
+};
+EtcdWatchMessage ParseEtcdWatchMessage(std::string_view line);
+
+// The revision a watch that has seen `revision` starts from; an error for
+// the largest revision there is.
+Result<std::int64_t> NextRevision(std::int64_t revision);
+
+// A Consul KV answer (GET /v1/kv/<key>?raw): 200 with the value, 404 for
+// none; the index comes from the X-Consul-Index header.
+Result<Versioned> ParseConsulAnswer(int status, std::string_view index,
+                                    std::string body);
+
+// Splits a stream into lines ending in "\n", each at most `max_line`
+// bytes. Each byte is looked at once however the stream is cut.
+class LineSplitter {
+ public:
+  explicit LineSplitter(std::size_t max_line);
+  // Passes each line completed by `data` (without its "\n") to `on_line`;
+  // when that returns false, *stopped is set and the rest is dropped. A line
+  // longer than the limit is an error.
+  [[nodiscard]] Error Feed(std::string_view data,
+                           const std::function<bool(std::string_view)>& on_line,
+                           bool* stopped);
+
+ private:
+  Error TooLong() const;
+  std::size_t max_line_;
+  std::string pending_;  // the start of a line not yet ended
+};
 
 // The plain text of an ASCII-armoured OpenPGP message encrypted for a
 // secret key held in the keyring file. The error never contains the text.
