@@ -237,6 +237,12 @@ TEST_F(CompletionTest, BashParsesTheScript) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST_F(CompletionTest, ShellcheckFindsNoErrorInTheBashScript) {
+  if (!Installed("shellcheck")) GTEST_SKIP() << "shellcheck is not installed";
+  Output r = Shell("shellcheck -s bash -S error '" + BashScript() + "'");
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
 TEST_F(CompletionTest, BashCompletesPartialCommandLines) {
   if (!Installed("bash") || !stdfs::exists(kBashCompletion)) {
     GTEST_SKIP() << "bash or bash-completion is not installed";

@@ -454,6 +454,9 @@ Command::ExecuteResult Command::ExecuteC() {
     }
   }
 
+  if (std::optional<ExecuteResult> completed = completeIfRequested(args))
+    return *completed;
+
   FindResult found = TraverseChildren ? Traverse(args) : Find(args);
   checkGroupIDs(found.command);
   if (found.error) {

@@ -35,10 +35,12 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tavrik/base/error.h"
 #include "tavrik/command/args.h"
+#include "tavrik/command/completion.h"
 #include "tavrik/convert/any_value.h"
 #include "tavrik/flags/flag.h"
 #include "tavrik/flags/flag_set.h"
@@ -49,6 +51,7 @@ class Command;
 
 namespace command_internal {
 class CommandObject;
+class Completer;
 
 // Turns one operand of Print, Println or Printf into a dynamic value.
 template <typename T>
@@ -133,8 +136,11 @@ class Command {
   std::string Short;
   std::string Long;
   std::string Example;
-  // Positional words offered by shell completion.
+  // Positional words offered by shell completion; an entry may carry a
+  // description after a tab ("prod\tthe production cluster").
   std::vector<std::string> ValidArgs;
+  // Completes positional arguments when ValidArgs is empty.
+  CompletionFunc ValidArgsFunction;
   // Validator of the positional arguments (args.h has ready-made ones, such
   // as ExactArgs(1)); absent: the legacy rule.
   PositionalArgs Args;
@@ -418,8 +424,46 @@ class Command {
   // Creates or truncates `filename` and writes the zsh script into it.
   [[nodiscard]] Error GenZshCompletionFile(const std::string& filename);
 
+  // ---- Completion computed by the program (completion.cc). ----
+
+  // Completes the values of the flag `flagName` (this command's, or a
+  // persistent flag of an ancestor) with `fn`, replacing an earlier
+  // function; "no such flag -NAME" when the command cannot see the flag.
+  [[nodiscard]] Error RegisterFlagCompletionFunc(std::string_view flagName,
+                                                 CompletionFunc fn);
+  // The function registered for the flag on this command or an ancestor;
+  // null when there is none.
+  const CompletionFunc* GetFlagCompletionFunc(std::string_view flagName);
+  // Completes the flag's value with directory names.
+  [[nodiscard]] Error MarkFlagDirname(std::string_view name);
+  [[nodiscard]] Error MarkPersistentFlagDirname(std::string_view name);
+
+  // Scripts that ask the program at every TAB (`PROG __complete ...`) and
+  // honour every directive; `includeDesc` shows descriptions where the
+  // shell can. Each returns the stream's write error; the file forms create
+  // or truncate the file (a failed close is not reported).
+  [[nodiscard]] Error GenBashCompletionV2(std::ostream& out, bool includeDesc);
+  [[nodiscard]] Error GenBashCompletionFileV2(const std::string& filename,
+                                              bool includeDesc);
+  [[nodiscard]] Error GenZshCompletionV2(std::ostream& out, bool includeDesc);
+  [[nodiscard]] Error GenZshCompletionFileV2(const std::string& filename,
+                                             bool includeDesc);
+  [[nodiscard]] Error GenFishCompletion(std::ostream& out, bool includeDesc);
+  [[nodiscard]] Error GenFishCompletionFile(const std::string& filename,
+                                            bool includeDesc);
+  [[nodiscard]] Error GenPowerShellCompletion(std::ostream& out,
+                                              bool includeDesc);
+  [[nodiscard]] Error GenPowerShellCompletionFile(const std::string& filename,
+                                                  bool includeDesc);
+
+  // Adds the command "completion" with the children bash, zsh, fish and
+  // powershell, which print this program's script; a second call returns
+  // the same command. This command owns them.
+  Command& AddCompletionCommand();
+
  private:
   friend class command_internal::CommandObject;
+  friend class command_internal::Completer;
 
   struct CalledAsRecord {
     std::string name;
@@ -462,6 +506,10 @@ class Command {
   std::string defaultHelpText();
   // Prints the version output through the version template.
   [[nodiscard]] Error renderVersion();
+  // Answers a completion request (completion.cc) when the first argument
+  // asks for one; nothing otherwise.
+  std::optional<ExecuteResult> completeIfRequested(
+      const std::vector<std::string>& args);
   static Error DefaultUsageFunc(Command& c);
   static void DefaultHelpFunc(Command& c, const std::vector<std::string>& args);
   std::ostream& FlagErrorBuf();
@@ -525,6 +573,11 @@ class Command {
   std::unique_ptr<Command> ownedHelpCommand_;
   // Children given to this command to own, in the order added.
   std::vector<std::unique_ptr<Command>> ownedCommands_;
+  // Flag-value completion functions registered on this command.
+  std::vector<std::pair<std::shared_ptr<flags::Flag>, CompletionFunc>>
+      flagCompletionFuncs_;
+  // The command AddCompletionCommand added (one of ownedCommands_).
+  Command* completionCommand_ = nullptr;
   // The template view of this record, created on first use.
   std::unique_ptr<command_internal::CommandObject> object_;
 };
