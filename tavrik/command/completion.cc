@@ -3,6 +3,7 @@
 // candidates for CURRENT with a directive, instead of running anything.
 #include "tavrik/command/completion.h"
 
+#include <algorithm>
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -238,10 +239,36 @@ class Completer {
     return {};
   }
 
+  // The flags that a mutually exclusive group rules out because another
+  // flag of the group was given.
+  static std::vector<const flags::Flag*> Excluded(Command& cmd) {
+    std::vector<const flags::Flag*> out;
+    const flags::FlagSet& fs = cmd.Flags();
+    for (const FlagGroup* group : cmd.FlagGroupsInEffect()) {
+      if (group->kind != FlagGroup::Kind::kMutuallyExclusive) continue;
+      const flags::Flag* given = nullptr;
+      for (const std::string& name : group->names) {
+        const flags::Flag* flag = fs.Lookup(name);
+        if (flag != nullptr && flag->Changed) given = flag;
+      }
+      if (given == nullptr) continue;
+      for (const std::string& name : group->names) {
+        const flags::Flag* flag = fs.Lookup(name);
+        if (flag != given) out.push_back(flag);
+      }
+    }
+    return out;
+  }
+
   static CompletionResult FlagNames(Command& cmd, std::string_view prefix) {
     CompletionResult result{{}, ShellCompDirective::NoFileComp};
+    const std::vector<const flags::Flag*> excluded = Excluded(cmd);
     cmd.Flags().VisitAll([&](flags::Flag& flag) {
       if (LeftOut(flag) || (flag.Changed && !Repeatable(flag))) return;
+      if (std::find(excluded.begin(), excluded.end(), &flag) !=
+          excluded.end()) {
+        return;
+      }
       const std::string usage = flags::UnquoteUsage(flag).second;
       const std::string longName = "--" + flag.Name;
       if (longName.starts_with(prefix)) {

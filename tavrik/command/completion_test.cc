@@ -67,6 +67,7 @@ struct Tree {
     Check(serve.Flags().MarkHidden("secret"));
     Check(serve.Flags().MarkDeprecated("old", "use --mode"));
     Check(serve.MarkFlagDirname("out"));
+    serve.MarkFlagsMutuallyExclusive("out", "in");
     Check(serve.Flags().SetAnnotation(
         "in", "tavrik_annotation_bash_completion_subdirs_in_dir",
         {"testdata"}));
@@ -182,6 +183,10 @@ TEST(CompletionRequestTest, PrintsCandidatesAndDirectiveForEachSource) {
       // Given flags are left out unless they repeat.
       {{"__completeNoDesc", "serve", "--tls", "--tag", "a", "-p", "1", "--t"},
        "--tag\n:4\n"},
+      // After one flag of a mutually exclusive group the others are left
+      // out.
+      {{"__completeNoDesc", "serve", "--out", "x", "--"},
+       "--config\n--help\n--mode\n--port\n--tag\n--tls\n:4\n"},
       // Flag values from a registered function, with its directive; the
       // function gets the prefix after "=".
       {{"__complete", "serve", "--mode", ""}, "fast\tquick\nslow\n:2\n"},
