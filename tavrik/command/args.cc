@@ -29,16 +29,16 @@ bool IsValidArg(const Command& cmd, std::string_view arg) {
 Error legacyArgs(Command& cmd, const std::vector<std::string>& args) {
   if (!cmd.HasSubCommands()) return {};
   if (!cmd.HasParent() && !args.empty()) {
-    return Errorf("unknown command {} for {}{}", Quote(args[0]),
-                  Quote(cmd.CommandPath()), cmd.findSuggestions(args[0]));
+    return Error("unknown command " + Quote(args[0]) + " for " +
+                 Quote(cmd.CommandPath()) + cmd.findSuggestions(args[0]));
   }
   return {};
 }
 
 Error NoArgs(Command& cmd, const std::vector<std::string>& args) {
   if (args.empty()) return {};
-  return Errorf("unknown command {} for {}", Quote(args[0]),
-                Quote(cmd.CommandPath()));
+  return Error("unknown command " + Quote(args[0]) + " for " +
+               Quote(cmd.CommandPath()));
 }
 
 Error ArbitraryArgs(Command&, const std::vector<std::string>&) { return {}; }
@@ -46,8 +46,8 @@ Error ArbitraryArgs(Command&, const std::vector<std::string>&) { return {}; }
 Error OnlyValidArgs(Command& cmd, const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (!IsValidArg(cmd, arg)) {
-      return Errorf("invalid argument {} for {}", Quote(arg),
-                    Quote(cmd.CommandPath()));
+      return Error("invalid argument " + Quote(arg) + " for " +
+                   Quote(cmd.CommandPath()));
     }
   }
   return {};
@@ -56,30 +56,33 @@ Error OnlyValidArgs(Command& cmd, const std::vector<std::string>& args) {
 PositionalArgs MinimumNArgs(int n) {
   return [n](Command&, const std::vector<std::string>& args) -> Error {
     if (Count(args) >= n) return {};
-    return Errorf("requires at least {} arg(s), only received {}", n,
-                  args.size());
+    return Error("requires at least " + std::to_string(n) +
+                 " arg(s), only received " + std::to_string(args.size()));
   };
 }
 
 PositionalArgs MaximumNArgs(int n) {
   return [n](Command&, const std::vector<std::string>& args) -> Error {
     if (Count(args) <= n) return {};
-    return Errorf("accepts at most {} arg(s), received {}", n, args.size());
+    return Error("accepts at most " + std::to_string(n) + " arg(s), received " +
+                 std::to_string(args.size()));
   };
 }
 
 PositionalArgs ExactArgs(int n) {
   return [n](Command&, const std::vector<std::string>& args) -> Error {
     if (Count(args) == n) return {};
-    return Errorf("accepts {} arg(s), received {}", n, args.size());
+    return Error("accepts " + std::to_string(n) + " arg(s), received " +
+                 std::to_string(args.size()));
   };
 }
 
 PositionalArgs RangeArgs(int min, int max) {
   return [min, max](Command&, const std::vector<std::string>& args) -> Error {
     if (Count(args) >= min && Count(args) <= max) return {};
-    return Errorf("accepts between {} and {} arg(s), received {}", min, max,
-                  args.size());
+    return Error("accepts between " + std::to_string(min) + " and " +
+                 std::to_string(max) + " arg(s), received " +
+                 std::to_string(args.size()));
   };
 }
 

@@ -489,6 +489,7 @@ class Command {
   void markFlagGroup(FlagGroup::Kind kind,
                      std::initializer_list<std::string_view> names);
   [[nodiscard]] Error validateFlagGroups();
+  bool hasFlagGroupsOnPath() const;
   void mergePersistentFlags();
   void updateParentsPersistentFlags();
   // True when `stamps` holds the definition stamps of `sets` (and of this

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "fmt/format.h"
 #include "tavrik/command/command.h"
 
 namespace tavrik {
@@ -25,9 +24,9 @@ void CheckGroupID(const Command& child) {
   if (child.GroupID.empty()) return;
   const Command* parent = child.Parent();
   if (parent != nullptr && parent->ContainsGroup(child.GroupID)) return;
-  throw ProgrammingError(
-      fmt::format("group id '{}' is not defined for subcommand '{}'",
-                  child.GroupID, child.CommandPath()));
+  throw ProgrammingError("group id '" + child.GroupID +
+                         "' is not defined for subcommand '" +
+                         child.CommandPath() + "'");
 }
 
 // Listed in the usage text's command blocks: what the default usage

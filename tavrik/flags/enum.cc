@@ -5,7 +5,6 @@
 #include <memory>
 #include <utility>
 
-#include "fmt/format.h"
 #include "tavrik/base/quote.h"
 #include "tavrik/flags/flag_set.h"
 
@@ -31,9 +30,9 @@ std::string Joined(const std::vector<std::string>& choices,
 void CheckDefault(std::string_view name, std::string_view value,
                   const std::vector<std::string>& choices) {
   if (IsChoice(choices, value)) return;
-  throw ProgrammingError(
-      fmt::format("invalid default {} for flag {}: must be one of {}",
-                  Quote(value), Quote(name), Joined(choices, ", ")));
+  throw ProgrammingError("invalid default " + Quote(value) + " for flag " +
+                         Quote(name) + ": must be one of " +
+                         Joined(choices, ", "));
 }
 
 // The usage text followed by the list of choices.
@@ -60,7 +59,7 @@ enumValue::enumValue(std::string_view val, std::vector<std::string> choices)
 
 Error enumValue::Set(std::string_view text) {
   if (!IsChoice(choices_, text)) {
-    return Errorf("must be one of {}", Joined(choices_, ", "));
+    return Error("must be one of " + Joined(choices_, ", "));
   }
   p_->assign(text);
   return Error();
