@@ -17,9 +17,13 @@ ProjectWriter::~ProjectWriter() {
 }
 
 Error ProjectWriter::MakeDirs(const std::string& dir) {
-  Error err = MkdirAll(dir, 0777, &dirs_);
-  if (err) Rollback();
-  return err;
+  if (present_.contains(dir)) return Error();
+  if (Error err = MkdirAll(dir, 0777, &dirs_)) {
+    Rollback();
+    return err;
+  }
+  present_.insert(dir);
+  return Error();
 }
 
 Error ProjectWriter::Write(const std::string& path, std::string_view text) {
@@ -27,10 +31,7 @@ Error ProjectWriter::Write(const std::string& path, std::string_view text) {
     Rollback();
     return Errorf("{} already exists", path);
   }
-  if (Error err = MkdirAll(path::Dir(path), 0777, &dirs_)) {
-    Rollback();
-    return err;
-  }
+  if (Error err = MakeDirs(path::Dir(path))) return err;
   if (Error err = CreateFileWhole(path, text)) {
     Rollback();
     return err;
@@ -55,6 +56,7 @@ void ProjectWriter::Rollback() {
   }
   files_.clear();
   dirs_.clear();
+  present_.clear();
 }
 
 }  // namespace tavrik::generator

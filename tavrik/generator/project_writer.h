@@ -3,6 +3,8 @@
 #ifndef TAVRIK_GENERATOR_PROJECT_WRITER_H_
 #define TAVRIK_GENERATOR_PROJECT_WRITER_H_
 
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,8 @@ class ProjectWriter {
 
   std::vector<std::string> dirs_;   // created, outermost first
   std::vector<std::string> files_;  // created, in order
+  // Directories known to be there, so that each is made or checked once.
+  std::set<std::string, std::less<>> present_;
   bool committed_ = false;
 };
 

@@ -84,35 +84,38 @@ class CppTarget final : public Target {
 
   std::vector<FileSpec> InitFiles(const License& license) override {
     const std::string copyright = copyrightLine();
-    const bool pellan = config::GetBool("usePellan");
-    std::vector<FileSpec> files;
-    auto add = [&](std::string_view relative, std::string_view templ,
-                   CommentStyle comments = CommentStyle::kSlashes) {
-      FileSpec& file = files.emplace_back();
-      file.path = path::Join({dir_, relative});
-      file.templ = templ;
-      file.comments = comments;
-      file.data.Set("copyright", copyright);
-      file.data.Set("license", license.Header);
-      file.data.Set("appName", app_);
-      file.data.Set("pellan", pellan);
-      return &file;
-    };
     // The license text sees the copyright line only, as for Go.
-    add("LICENSE", license.Text)->data = convert::StringMap();
-    files.back().data.Set("copyright", copyright);
-    add("CMakeLists.txt", cpp::kCMakeListsTemplate, CommentStyle::kHash);
-    add("README.md", cpp::kReadmeTemplate);
-    add("src/main.cc", cpp::kMainTemplate);
-    add("src/cmd/root.h", cpp::kRootHeaderTemplate)
-        ->data.Set("guard",
-                   unicode::ToUpper(cpp::AppIdentifier(app_)) + "_CMD_ROOT_H_");
-    add("src/cmd/root.cc", cpp::kRootTemplate);
+    convert::StringMap license_data;
+    license_data.Set("copyright", copyright);
+    // One map for every other file (maps are shared, not copied); each
+    // template uses the keys it needs.
+    convert::StringMap data;
+    data.Set("copyright", copyright);
+    data.Set("license", license.Header);
+    data.Set("appName", app_);
+    data.Set("pellan", config::GetBool("usePellan"));
+    data.Set("guard",
+             unicode::ToUpper(cpp::AppIdentifier(app_)) + "_CMD_ROOT_H_");
+    data.Set("author", Quote(config::GetString("author")));
+    const std::string key = CatalogueKey(license);
+    data.Set("licenseName", key);
+    data.Set("licenseHeader", key.empty() ? Quote(license.Header) : "");
+
+    std::vector<FileSpec> files;
+    files.reserve(7);
+    auto add = [&](std::string_view relative, std::string_view templ,
+                   const convert::StringMap& with,
+                   CommentStyle comments = CommentStyle::kSlashes) {
+      files.push_back({path::Join({dir_, relative}), templ, with, comments});
+    };
+    add("LICENSE", license.Text, license_data);
+    add("CMakeLists.txt", cpp::kCMakeListsTemplate, data, CommentStyle::kHash);
+    add("README.md", cpp::kReadmeTemplate, data);
+    add("src/main.cc", cpp::kMainTemplate, data);
+    add("src/cmd/root.h", cpp::kRootHeaderTemplate, data);
+    add("src/cmd/root.cc", cpp::kRootTemplate, data);
     // Last, so that a project is recognised only once it is complete.
-    FileSpec* marker = add(kMarkerName, cpp::kMarkerTemplate);
-    marker->data.Set("author", Quote(config::GetString("author")));
-    marker->data.Set("licenseName", CatalogueKey(license));
-    marker->data.Set("licenseHeader", Quote(license.Header));
+    add(kMarkerName, cpp::kMarkerTemplate, data);
     return files;
   }
 
