@@ -5,7 +5,7 @@ Usage: bench/report.py RESULTS_DIR [CHART_DIR] > bench/REPORT.md
 
 RESULTS_DIR holds the Google Benchmark outputs (<program>.json, written with
 --benchmark_out_format=json), hyperfine's exports (startup-N.json,
-init-N.json, one per round), the peak memory figures (rss.json: {"name":
+startup_nogopath-N.json, init-N.json, one per round), the peak memory figures (rss.json: {"name":
 kilobytes, ...}), page faults (faults.json: {"command": faults}) and
 callgrind instruction counts (instructions.json: {"export:command" or
 "program:operation": instructions}). Each comparison below puts our figure
@@ -73,7 +73,7 @@ class Figures:
         # every round of an export pooled.
         self.hyperfine = {}
         for file in sorted(os.listdir(results)):
-            m = re.fullmatch(r"(startup|init)(-\d+)?\.json", file)
+            m = re.fullmatch(r"(startup|startup_nogopath|init)(-\d+)?\.json", file)
             if not m:
                 continue
             for r in load_json(results, file)["results"]:
@@ -89,10 +89,11 @@ class Figures:
         self.faults = load_json(results, "faults.json") or {}
         self.instructions = load_json(results, "instructions.json") or {}
 
-    def round_ratio(self, export, ours, base):
-        """The median over rounds of each round's fastest-tenth ratio."""
-        runs = self.hyperfine.get(export, {})
-        a, b = runs.get(ours), runs.get(base)
+    def round_ratio(self, export, ours, base, base_export=None):
+        """The median over rounds of each round's fastest-tenth ratio; the
+        baseline may come from another export of the same rounds."""
+        a = self.hyperfine.get(export, {}).get(ours)
+        b = self.hyperfine.get(base_export or export, {}).get(base)
         if a is None or b is None:
             return None
         ratios = [fastest_tenth(a["by_round"][r]) / fastest_tenth(b["by_round"][r])
@@ -270,6 +271,14 @@ PROCESS = [
      "tavrik init app", "floor (system calls only)", 1.6),
     ("init", "`tavrik init app` / plain C++ linked like tavrik", "init",
      "tavrik init app", "plain C++ (linked like tavrik)", None),
+    ("init (issue 17)", "`tavrik init --lang c++ app` / plain static C++ writing the same files",
+     "init", "tavrik init --lang c++ app", "plain C++, C++ project (linked like tavrik)", 1.6),
+    ("init (issue 17)", "`tavrik init --lang c++ app` / plain C++ linked as usual", "init",
+     "tavrik init --lang c++ app", "plain C++, C++ project", None),
+    # One program either way, measured in two hyperfine runs of each round:
+    # the bound leaves room for the noise between them.
+    ("start-up (issue 17)", "`tavrik --help` with GOPATH unset / with GOPATH set",
+     "startup_nogopath|startup", "tavrik --help (GOPATH unset)", "tavrik --help", 1.05),
 ]
 
 # (area, what, ours, baseline or None, bound): instruction counts; with a
@@ -503,12 +512,17 @@ def main():
         ours, base = fig.derived_ns(ours_ref), fig.derived_ns(base_ref)
         ratio = ours / base if ours is not None and base else None
         fair_row(area, what, fmt_time(ours), fmt_time(base), ratio, target)
-    for area, what, export, ours_name, base_name, target in PROCESS:
-        runs = fig.hyperfine.get(export, {})
-        ft = lambda name: (fastest_tenth(runs[name]["times"]) * 1e9 if name in runs else None)
-        ratio = fig.round_ratio(export, ours_name, base_name)
-        fair_row(area, what + " (wall)", fmt_time(ft(ours_name)), fmt_time(ft(base_name)),
-                 ratio, target)
+    for area, what, exports, ours_name, base_name, target in PROCESS:
+        export, _, base_export = exports.partition("|")
+        base_export = base_export or export
+
+        def ft(exp, name):
+            runs = fig.hyperfine.get(exp, {})
+            return fastest_tenth(runs[name]["times"]) * 1e9 if name in runs else None
+
+        ratio = fig.round_ratio(export, ours_name, base_name, base_export)
+        fair_row(area, what + " (wall)", fmt_time(ft(export, ours_name)),
+                 fmt_time(ft(base_export, base_name)), ratio, target)
     for area, what, ours_ref, base_ref, bound in INSTRUCTIONS:
         ours = fig.instructions.get(ours_ref)
         if base_ref is None:
@@ -634,7 +648,9 @@ def main():
             w(f"| {name} | {count:,} |")
         w("")
 
-    for export, title in (("startup", "`tavrik --help`"), ("init", "`tavrik init app`")):
+    for export, title in (("startup", "`tavrik --help`"),
+                          ("startup_nogopath", "`tavrik --help` with GOPATH unset"),
+                          ("init", "`tavrik init app` and `tavrik init --lang c++ app`")):
         runs = fig.hyperfine.get(export)
         if not runs:
             continue

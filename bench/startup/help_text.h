@@ -22,6 +22,7 @@ Flags:
   -h, --help             help for tavrik
   -l, --license string   name of license for the project
       --pellan           use Pellan for configuration (default true)
+      --version          version for tavrik
 
 Use "tavrik [command] --help" for more information about a command.
 )";

@@ -3,8 +3,10 @@
 # HOME) beside programs that print the same lines and write the same three
 # files: the floor (only the system calls of tavrik's writer, static), plain
 # C++ linked exactly like tavrik, plain C++ linked as usual and with the C++
-# runtime linked statically. The project is removed before every run. ROUND
-# rotates the order of the commands as in run_startup_bench.sh.
+# runtime linked statically. Then `tavrik init --lang c++ app` beside plain
+# C++ writing the same C++ project, linked like tavrik and as usual. The
+# projects are removed before every run. ROUND rotates the order of the
+# commands as in run_startup_bench.sh.
 # Usage: bench/startup/run_init_bench.sh [build-dir] [hyperfine options...]
 # (a Release build with -DTAVRIK_BUILD_BENCHMARKS=ON; scripts/bench builds one).
 # RUNS sets the number of runs of each command (default 300).
@@ -16,9 +18,10 @@ dir=$build/bench/startup
 tavrik=$build/tavrik/generator/tavrik
 sandbox=$dir/init-sandbox
 app=$sandbox/go/src/app
+cpp_app=$sandbox/app
 
 export HOME=$sandbox/home GOPATH=$sandbox/go
-unset AUTHOR LICENSE YEAR USEPELLAN
+unset AUTHOR LICENSE YEAR USEPELLAN TAVRIK_LANG
 cd "$sandbox"
 export PWD=$sandbox
 
@@ -26,6 +29,10 @@ names=("tavrik init app" "floor (system calls only)" "plain C++ (linked like tav
   "plain C++" "plain C++ (static runtime)")
 commands=("$tavrik init app" "$dir/tavrik_init_floor" "$dir/tavrik_init_baseline_like_tavrik"
   "$dir/tavrik_init_baseline" "$dir/tavrik_init_baseline_static")
+cpp_names=("tavrik init --lang c++ app" "plain C++, C++ project (linked like tavrik)"
+  "plain C++, C++ project")
+cpp_commands=("$tavrik init --lang c++ app" "$dir/tavrik_init_cpp_baseline_like_tavrik"
+  "$dir/tavrik_init_cpp_baseline")
 
 # Every program must print and write exactly what tavrik does.
 check=$(mktemp -d)
@@ -38,7 +45,18 @@ for i in "${!commands[@]}"; do
     echo "warning: tavrik init app and ${names[i]} differ (rebuild the benchmarks)" >&2
   fi
 done
-rm -rf "$app"
+for i in "${!cpp_commands[@]}"; do
+  rm -rf "$cpp_app"
+  ${cpp_commands[i]} >"$check/cpp$i.out"
+  cp -r "$cpp_app" "$check/cpp$i"
+  if ! cmp -s "$check/cpp0.out" "$check/cpp$i.out" ||
+    ! diff -r "$check/cpp0" "$check/cpp$i" >/dev/null; then
+    echo "warning: tavrik init --lang c++ app and ${cpp_names[i]} differ (rebuild the benchmarks)" >&2
+  fi
+done
+rm -rf "$app" "$cpp_app"
+names+=("${cpp_names[@]}")
+commands+=("${cpp_commands[@]}")
 
 args=()
 n=${#names[@]}
@@ -47,5 +65,5 @@ for ((i = 0; i < n; i++)); do
   j=$(((i + shift_by) % n))
   args+=(-n "${names[j]}" "${commands[j]}")
 done
-hyperfine -N --warmup 20 --runs "${RUNS:-300}" --prepare "rm -rf $app" "$@" "${args[@]}"
-rm -rf "$app"
+hyperfine -N --warmup 20 --runs "${RUNS:-300}" --prepare "rm -rf $app $cpp_app" "$@" "${args[@]}"
+rm -rf "$app" "$cpp_app"
