@@ -147,9 +147,9 @@ std::unique_ptr<KVClient> NewConsulClient(std::vector<std::string> endpoints,
 // Nesting deeper than this in a JSON answer is refused before it is parsed.
 inline constexpr int kMaxJsonDepth = 1000;
 
-// At most 256 bytes of `text`, noting the full length when it is cut: the
-// form in which a server's text goes into an error message.
-std::string Excerpt(std::string_view text);
+// At most `max` bytes of `text`, noting the full length when it is cut:
+// the form in which a server's text goes into an error message.
+std::string Excerpt(std::string_view text, std::size_t max = 256);
 
 // An error when `text` nests arrays and objects deeper than kMaxJsonDepth.
 // Linear, and needs no stack.

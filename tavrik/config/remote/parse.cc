@@ -20,9 +20,6 @@ namespace {
 
 using nlohmann::json;
 
-// How much of a server's text an error message quotes.
-constexpr std::size_t kMaxQuoted = 256;
-
 // A decimal number in a JSON string or number; nullopt when it is neither,
 // or out of range.
 std::optional<std::int64_t> Int64Field(const json& object, const char* name) {
@@ -73,9 +70,9 @@ Result<std::string> DecodeValue(const json& kv) {
 
 }  // namespace
 
-std::string Excerpt(std::string_view text) {
-  if (text.size() <= kMaxQuoted) return std::string(text);
-  return std::string(text.substr(0, kMaxQuoted)) + "... (" +
+std::string Excerpt(std::string_view text, std::size_t max) {
+  if (text.size() <= max) return std::string(text);
+  return std::string(text.substr(0, max)) + "... (" +
          std::to_string(text.size()) + " bytes)";
 }
 
@@ -209,7 +206,9 @@ Result<Versioned> ParseConsulAnswer(int status, std::string_view index,
         std::from_chars(index.data(), index.data() + index.size(), out.version);
     if (ec != std::errc() || end != index.data() + index.size() ||
         out.version < 0) {
-      return Error("malformed X-Consul-Index " + Quote(Excerpt(index)));
+      // A number has few digits: a longer text is cut short, before quoting
+      // (which may spell out each byte in four).
+      return Error("malformed X-Consul-Index " + Quote(Excerpt(index, 32)));
     }
   }
   if (status == 404) return out;

@@ -131,6 +131,12 @@ TEST(ParseConsulAnswerTest, IndexStatusAndValue) {
     EXPECT_EQ(ParseConsulAnswer(200, bad, "").error.Message(),
               "malformed X-Consul-Index \"" + std::string(bad) + "\"");
   }
+  // Found by fuzzing: quoting spelled out each byte of a long index, four
+  // characters apiece.
+  std::string quoted_nuls;
+  for (int i = 0; i < 32; ++i) quoted_nuls += "\\x00";
+  EXPECT_EQ(ParseConsulAnswer(200, std::string(1000, '\0'), "").error.Message(),
+            "malformed X-Consul-Index \"" + quoted_nuls + "... (1000 bytes)\"");
 }
 
 TEST(LineSplitterTest, LinesAcrossPiecesAndTheLimit) {
