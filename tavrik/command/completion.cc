@@ -14,6 +14,7 @@
 #include "tavrik/command/annotations.h"
 #include "tavrik/command/command.h"
 #include "tavrik/command/settings.h"
+#include "tavrik/flags/enum.h"
 #include "tavrik/flags/flag_set.h"
 
 namespace tavrik {
@@ -223,6 +224,13 @@ class Completer {
                                      std::string_view prefix) {
     if (const CompletionFunc* fn = FunctionFor(cmd, flag)) {
       return (*fn)(cmd, args, prefix);
+    }
+    if (const std::vector<std::string>* choices = flags::EnumChoices(flag)) {
+      CompletionResult result{{}, ShellCompDirective::NoFileComp};
+      for (const std::string& choice : *choices) {
+        if (choice.starts_with(prefix)) result.candidates.push_back(choice);
+      }
+      return result;
     }
     auto ext = flag.Annotations.find(std::string(kBashCompFilenameExt));
     if (ext != flag.Annotations.end()) {

@@ -85,6 +85,8 @@ struct Tree {
     deploy.Short = "Deploy";
     deploy.Run = &Nothing;
     deploy.ValidArgs = {"staging\tthe staging cluster", "prod"};
+    deploy.Flags().EnumP("format", "f", "text", {"json", "yaml", "text"},
+                         "output format");
 
     rm.Use = "rm ID";
     rm.Short = "Remove a note";
@@ -191,6 +193,9 @@ TEST(CompletionRequestTest, PrintsCandidatesAndDirectiveForEachSource) {
       // function gets the prefix after "=".
       {{"__complete", "serve", "--mode", ""}, "fast\tquick\nslow\n:2\n"},
       {{"__complete", "serve", "--mode=f"}, "fast\tquick\n:2\n"},
+      // The choices of an Enum flag, filtered.
+      {{"__completeNoDesc", "deploy", "-f", ""}, "json\nyaml\ntext\n:4\n"},
+      {{"__completeNoDesc", "deploy", "--format=y"}, "yaml\n:4\n"},
       // File extensions, for the long and the short form and inherited.
       {{"__complete", "--config", ""}, "yaml\nyml\n:8\n"},
       {{"__complete", "serve", "-c", "x"}, "yaml\nyml\n:8\n"},
