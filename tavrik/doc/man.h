@@ -1,0 +1,55 @@
+// Manual pages (man(7) macros) generated from a command tree: one page per
+// command, with its name, synopsis, description, options, inherited
+// options, examples and the pages of its parent and children.
+//
+//   tavrik::doc::GenManHeader header;
+//   header.Source = "prog 1.0";
+//   tavrik::doc::GenManTree(root, header, "man");  // man/prog.1, ...
+#ifndef TAVRIK_DOC_MAN_H_
+#define TAVRIK_DOC_MAN_H_
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "tavrik/base/error.h"
+#include "tavrik/command/command.h"
+
+namespace tavrik::doc {
+
+// The fields of a page's title line.
+struct GenManHeader {
+  // Empty: the command path in upper case with "-" for spaces. Used for the
+  // page of the command given; each descendant's page gets its own.
+  std::string Title;
+  // Empty: "1".
+  std::string Section;
+  // Empty: the day of SOURCE_DATE_EPOCH when that is set, else today, as
+  // YYYY-MM-DD.
+  std::string Date;
+  // The package and version, such as "prog 1.0"; may stay empty.
+  std::string Source;
+  // The manual's name, such as "User Commands"; may stay empty.
+  std::string Manual;
+  // Sections written by hand for some pages: called with each page's
+  // command, it returns man(7) text (".SH ENVIRONMENT" and what follows)
+  // placed before SEE ALSO, or nothing.
+  std::function<std::string(const Command&)> ExtraSections;
+};
+
+// Writes the page of `cmd`; returns the stream's write error. Defines the
+// help flag (and the root's help command) as dispatch would.
+[[nodiscard]] Error GenMan(Command& cmd, const GenManHeader& header,
+                           std::ostream& out);
+
+// Writes the page of `cmd` and of each descendant that runs or has such
+// children, leaving out hidden and deprecated commands (and what is below
+// them), into the existing folder `dir`. A page's file is its command path
+// with "-" for spaces, a dot and the section: "prog-remote-add.1". Returns
+// the first creation or write error.
+[[nodiscard]] Error GenManTree(Command& cmd, const GenManHeader& header,
+                               const std::string& dir);
+
+}  // namespace tavrik::doc
+
+#endif  // TAVRIK_DOC_MAN_H_
