@@ -36,7 +36,7 @@ def load_benchmarks(results):
     programs = {}
     for file in sorted(os.listdir(results)):
         if not file.endswith(".json") or file.startswith(
-                ("startup", "init", "rss", "faults", "instructions")):
+                ("startup", "init", "complete", "rss", "faults", "instructions")):
             continue
         with open(os.path.join(results, file)) as f:
             data = json.load(f)
@@ -73,7 +73,7 @@ class Figures:
         # every round of an export pooled.
         self.hyperfine = {}
         for file in sorted(os.listdir(results)):
-            m = re.fullmatch(r"(startup|startup_nogopath|init)(-\d+)?\.json", file)
+            m = re.fullmatch(r"(startup|startup_nogopath|init|complete)(-\d+)?\.json", file)
             if not m:
                 continue
             for r in load_json(results, file)["results"]:
@@ -279,6 +279,10 @@ PROCESS = [
     # the bound leaves room for the noise between them.
     ("start-up (issue 17)", "`tavrik --help` with GOPATH unset / with GOPATH set",
      "startup_nogopath|startup", "tavrik --help (GOPATH unset)", "tavrik --help", 1.05),
+    ("completion", "`app __complete c3 s2 l1 ''` / `app --help` (a 3-level tree)",
+     "complete", "app __complete c3 s2 l1 ''", "app --help", 1.2),
+    ("completion", "`app __complete c3 s2 l1 --` (flag names) / `app --help`",
+     "complete", "app __complete c3 s2 l1 --", "app --help", 1.2),
 ]
 
 # (area, what, ours, baseline or None, bound): instruction counts; with a
