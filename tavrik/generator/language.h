@@ -23,7 +23,7 @@ namespace tavrik::generator {
 // it, the template's data and the comment marker of the file's language.
 struct FileSpec {
   std::string path;
-  std::string_view templ;  // a text that outlives the spec
+  std::string_view templ;  // a text that outlives this record
   convert::StringMap data;
   CommentStyle comments = CommentStyle::kSlashes;
 };
