@@ -1,13 +1,14 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "tavrik/config/flags.h"
+#include "tavrik/config/internal/registry.h"
 #include "tavrik/config/pellan.h"
 #include "tavrik/config/test_util.h"
 #include "tavrik/convert/format.h"
@@ -53,7 +54,7 @@ TEST(BindEnvTest, EmptyVariableIsUnsetAndLookupGoesOn) {
   env.Set("TAVRIK_TEST_EMPTY", "");
   Pellan p;
   ASSERT_FALSE(p.BindEnv("key", "TAVRIK_TEST_EMPTY"));
-  p.ReplaceConfig(StringMap{{"key", "from file"}});
+  internal::ReplaceConfig(p, StringMap{{"key", "from file"}});
   EXPECT_EQ(p.GetString("key"), "from file");
   env.Set("TAVRIK_TEST_EMPTY", "from env");
   EXPECT_EQ(p.GetString("key"), "from env");
@@ -125,8 +126,8 @@ TEST(AutomaticEnvTest, ParentVariablesShadowUnderEveryNaming) {
     std::string prefix;
     bool replacer;  // "." to "_"
     std::string key;
-    std::string parent;      // a parent path of the key
-    std::string key_var;     // the names the two are read under
+    std::string parent;   // a parent path of the key
+    std::string key_var;  // the names the two are read under
     std::string parent_var;
   };
   const Case kCases[] = {
@@ -239,7 +240,7 @@ TEST(BindQuilletTest, AdaptersReadTheFlagLive) {
   ASSERT_FALSE(p.BindQuillet("name", set.Lookup("name")));
   ASSERT_FALSE(p.BindQuillet("debug", set.Lookup("debug")));
   ASSERT_FALSE(p.BindQuillet("port", set.Lookup("port")));
-  p.ReplaceConfig(StringMap{{"debug", false}});
+  internal::ReplaceConfig(p, StringMap{{"debug", false}});
 
   // Unchanged flags: an empty default still counts as set; the file beats a
   // flag's default.
@@ -289,7 +290,7 @@ TEST(BindQuilletTest, IntFlagFallsBackThroughFileAndDefault) {
   EXPECT_EQ(GoSyntax(p.Get("port")), "3");
   p.SetDefault("port", 8);
   EXPECT_EQ(GoSyntax(p.Get("port")), "8");
-  p.ReplaceConfig(StringMap{{"port", 9}});
+  internal::ReplaceConfig(p, StringMap{{"port", 9}});
   EXPECT_EQ(GoSyntax(p.Get("port")), "9");
   EXPECT_TRUE(p.IsSet("port"));
   ASSERT_FALSE(set.Parse({"--port=10"}));

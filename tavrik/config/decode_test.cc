@@ -1,14 +1,15 @@
 #include "tavrik/config/decode.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
+#include "tavrik/config/internal/registry.h"
 #include "tavrik/config/pellan.h"
 
 namespace tavrik::config {
@@ -62,7 +63,7 @@ TEST(DecodeTest, FillsNestedRecordsListsAndMaps) {
       {"name", "app"},
       {"debug", true},
       {"workers", 4},
-      {"big", AnyValue::Int64(1) },
+      {"big", AnyValue::Int64(1)},
       {"ratio", 0.5},
       {"timeout", "1m30s"},
       {"tags", ValueList{AnyValue("a"), AnyValue("b")}},
@@ -98,9 +99,10 @@ TEST(DecodeTest, FillsNestedRecordsListsAndMaps) {
 
 TEST(DecodeTest, WeakInputAndHooksConvertTexts) {
   StringMap input{
-      {"name", 12},        {"debug", "1"},       {"workers", "0x10"},
-      {"ratio", "2.5"},    {"timeout", "250ms"}, {"tags", "a,b,,c"},
-      {"ids", "7"},        {"db", StringMap{{"port", true}}},
+      {"name", 12},         {"debug", "1"},
+      {"workers", "0x10"},  {"ratio", "2.5"},
+      {"timeout", "250ms"}, {"tags", "a,b,,c"},
+      {"ids", "7"},         {"db", StringMap{{"port", true}}},
   };
   Settings s;
   ASSERT_FALSE(Decode(input, s, defaultDecoderConfig()));
@@ -192,7 +194,8 @@ TEST(PellanUnmarshalTest, DecodesAllSettingsAndOneKey) {
   Pellan p;
   p.SetDefault("name", "app");
   p.SetDefault("db.port", 5432);
-  p.ReplaceConfig(StringMap{{"DB", StringMap{{"Host", "db1"}}}, {"tags", "x,y"}});
+  internal::ReplaceConfig(
+      p, StringMap{{"DB", StringMap{{"Host", "db1"}}}, {"tags", "x,y"}});
   p.Set("workers", "3");
 
   Settings s;

@@ -15,6 +15,7 @@
 
 #include "tavrik/base/path.h"
 #include "tavrik/base/quote.h"
+#include "tavrik/config/internal/registry.h"
 #include "tavrik/config/pellan.h"
 #include "tavrik/config/util.h"
 #include "tavrik/convert/format.h"
@@ -33,6 +34,7 @@ using convert::AnyMap;
 using convert::AnyValue;
 using convert::Kind;
 using convert::StringMap;
+using internal::Registry;
 
 namespace {
 
@@ -222,40 +224,40 @@ void Pellan::AddConfigPath(std::string_view in) {
   if (in.empty()) return;
   std::string absin = absPathify(in);
   logging::INFO().Println("adding", absin, "to paths to search");
-  std::unique_lock lock(mu_);
-  if (std::find(configPaths_.begin(), configPaths_.end(), absin) ==
-      configPaths_.end()) {
-    configPaths_.push_back(std::move(absin));
+  Registry::Hold hold(registry_->lock);
+  std::vector<std::string>& paths = registry_->configPaths;
+  if (std::find(paths.begin(), paths.end(), absin) == paths.end()) {
+    paths.push_back(std::move(absin));
   }
 }
 
 void Pellan::SetConfigName(std::string_view in) {
   if (in.empty()) return;
-  std::unique_lock lock(mu_);
-  configName_ = std::string(in);
-  configFile_.clear();
+  Registry::Hold hold(registry_->lock);
+  registry_->configName = std::string(in);
+  registry_->configFile.clear();
 }
 
 void Pellan::SetConfigFile(std::string_view in) {
   if (in.empty()) return;
-  std::unique_lock lock(mu_);
-  configFile_ = std::string(in);
+  Registry::Hold hold(registry_->lock);
+  registry_->configFile = std::string(in);
 }
 
 void Pellan::SetConfigType(std::string_view in) {
   if (in.empty()) return;
-  std::unique_lock lock(mu_);
-  configType_ = std::string(in);
+  Registry::Hold hold(registry_->lock);
+  registry_->configType = std::string(in);
 }
 
 void Pellan::SetFs(std::shared_ptr<fs::Fs> fs) {
-  std::unique_lock lock(mu_);
-  fs_ = std::move(fs);
+  Registry::Hold hold(registry_->lock);
+  registry_->fs = std::move(fs);
 }
 
 std::string Pellan::ConfigFileUsed() const {
-  std::shared_lock lock(mu_);
-  return configFile_;
+  Registry::Hold hold(registry_->lock);
+  return registry_->configFile;
 }
 
 Result<std::string> Pellan::findConfigFile() {
@@ -263,10 +265,10 @@ Result<std::string> Pellan::findConfigFile() {
   std::string name;
   std::shared_ptr<fs::Fs> files;
   {
-    std::shared_lock lock(mu_);
-    paths = configPaths_;
-    name = configName_;
-    files = fs_;
+    Registry::Hold hold(registry_->lock);
+    paths = registry_->configPaths;
+    name = registry_->configName;
+    files = registry_->fs;
   }
   std::string printed = FormatPathList(paths);
   logging::INFO().Println("Searching for config in ", printed);
@@ -286,20 +288,20 @@ Result<std::string> Pellan::findConfigFile() {
 
 Result<std::string> Pellan::getConfigFile() {
   {
-    std::shared_lock lock(mu_);
-    if (!configFile_.empty()) return configFile_;
+    Registry::Hold hold(registry_->lock);
+    if (!registry_->configFile.empty()) return registry_->configFile;
   }
   auto [file, err] = findConfigFile();
   if (err) return err;
-  std::unique_lock lock(mu_);
-  configFile_ = file;
+  Registry::Hold hold(registry_->lock);
+  registry_->configFile = file;
   return file;
 }
 
 std::string Pellan::getConfigType() {
   {
-    std::shared_lock lock(mu_);
-    if (!configType_.empty()) return configType_;
+    Registry::Hold hold(registry_->lock);
+    if (!registry_->configType.empty()) return registry_->configType;
   }
   auto [file, err] = getConfigFile();
   if (err) return "";
@@ -314,13 +316,13 @@ Error Pellan::unmarshalReader(std::string_view bytes, StringMap& c,
   if (IsPropertiesType(type)) {
     auto document = std::make_shared<formats::Properties>("${", "}");
     if (Error err = document->Load(bytes)) {
-      std::unique_lock lock(mu_);
-      properties_.reset();
+      Registry::Hold hold(registry_->lock);
+      registry_->properties.reset();
       return ConfigParseError(err, std::string(file));
     }
     formats::PropertiesToSettings(*document, c);
-    std::unique_lock lock(mu_);
-    properties_ = std::move(document);
+    Registry::Hold hold(registry_->lock);
+    registry_->properties = std::move(document);
   } else if (IsSupportedExt(type)) {
     // A format whose reader is not part of this build reads nothing.
     if (const formats::Codec* codec = formats::CodecFor(type)) {
@@ -346,8 +348,9 @@ Error Pellan::ReadInConfig() {
   if (Error parse_err = unmarshalReader(bytes, config, file)) {
     return parse_err;
   }
-  std::unique_lock lock(mu_);
-  config_ = std::move(config);
+  Registry::Edit change(*registry_);
+  registry_->layers.config = std::move(config);
+  registry_->layers.configOrigin = file;
   return Error();
 }
 
@@ -365,8 +368,16 @@ Error Pellan::MergeInConfig() {
 Error Pellan::mergeConfigBytes(std::string_view bytes, std::string_view file) {
   StringMap config;
   if (Error err = unmarshalReader(bytes, config, file)) return err;
-  std::unique_lock lock(mu_);
-  mergeMaps(config, config_, nullptr);
+  Registry::Edit change(*registry_);
+  internal::Layers& layers = registry_->layers;
+  // Settings merged from another file, or from a stream, come from no one
+  // file any more.
+  if (layers.config.empty()) {
+    layers.configOrigin = std::string(file);
+  } else if (layers.configOrigin != file) {
+    layers.configOrigin.clear();
+  }
+  mergeMaps(config, layers.config, nullptr);
   return Error();
 }
 
@@ -375,8 +386,9 @@ Error Pellan::ReadConfig(fs::Reader& in) {
   // What was parsed before an error stays in place of the old settings.
   StringMap config;
   Error err = unmarshalReader(bytes, config);
-  std::unique_lock lock(mu_);
-  config_ = std::move(config);
+  Registry::Edit change(*registry_);
+  registry_->layers.config = std::move(config);
+  registry_->layers.configOrigin.clear();
   return err;
 }
 
@@ -384,8 +396,9 @@ Error Pellan::ReadConfig(std::istream& in) {
   std::string bytes = ReadAllBytes(in);
   StringMap config;
   Error err = unmarshalReader(bytes, config);
-  std::unique_lock lock(mu_);
-  config_ = std::move(config);
+  Registry::Edit change(*registry_);
+  registry_->layers.config = std::move(config);
+  registry_->layers.configOrigin.clear();
   return err;
 }
 
@@ -481,11 +494,11 @@ Result<std::optional<std::string>> Pellan::marshalWriter(
     values.reserve(keys.size());
     for (const std::string& key : keys) values.push_back(GetString(key));
     // The document is shared by every read and write of this registry.
-    std::unique_lock lock(mu_);
-    if (properties_ == nullptr) {
-      properties_ = std::make_shared<formats::Properties>("${", "}");
+    Registry::Hold hold(registry_->lock);
+    if (registry_->properties == nullptr) {
+      registry_->properties = std::make_shared<formats::Properties>("${", "}");
     }
-    formats::Properties& document = *AsProperties(properties_);
+    formats::Properties& document = *AsProperties(registry_->properties);
     for (std::size_t i = 0; i < keys.size(); ++i) {
       if (Error err = document.Set(keys[i], values[i])) {
         return Error(ConfigMarshalError(err));

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrik/config/internal/registry.h"
 #include "tavrik/config/pellan.h"
 #include "tavrik/config/test_util.h"
 #include "tavrik/convert/format.h"
@@ -316,7 +317,7 @@ TEST_F(FilesTest, ReadConfigWithUnparsedTypeReadsNothing) {
   std::istringstream in("a = 1\n");
   ASSERT_FALSE(p.ReadConfig(in));
   EXPECT_FALSE(p.IsSet("a"));
-  EXPECT_TRUE(p.ConfigMap().empty());
+  EXPECT_TRUE(internal::ConfigMap(p).empty());
 }
 
 TEST_F(FilesTest, MergeConfigMergesNestedMapsAndKeepsKinds) {

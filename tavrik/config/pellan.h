@@ -20,22 +20,18 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <shared_mutex>
-#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/result.h"
 #include "tavrik/config/decode.h"
 #include "tavrik/config/files.h"
 #include "tavrik/config/flags.h"
-#include "tavrik/config/internal/read_mostly_lock.h"
+#include "tavrik/config/lookup_errors.h"
 #include "tavrik/config/util.h"
 #include "tavrik/convert/any_value.h"
 #include "tavrik/flags/flag.h"
@@ -45,6 +41,10 @@
 namespace tavrik::config {
 
 class BackgroundThreads;
+namespace internal {
+class Registry;
+struct Access;
+}  // namespace internal
 
 // A place in a remote key/value store that holds a configuration text.
 class RemoteProvider {
@@ -69,14 +69,19 @@ struct FileEvent {
 
 // The registry. Keys are lower-cased on every write and read. Lookups never
 // fail: a missing key gives nothing, and the typed getters then give the zero
-// value of their type, as they do for a value that does not convert.
+// value of their type, as they do for a value that does not convert. The
+// strict getters (GetIntE, ...) report both instead.
 //
-// Thread safety: the maps are guarded by a reader-writer lock, so threads
-// that replace or write the configuration and key/value maps (file and
-// remote watchers) may run while others look keys up. Maps returned by
-// lookups are shared with the registry, not copied; a map written in place
-// by such a thread must not be read through a returned handle at the same
-// time.
+// Lookups are cached until the registry changes; bound flags and the
+// process environment are read at each lookup, so a flag parsed or a
+// variable set since the last one is seen.
+//
+// Thread safety: every operation holds the registry's lock, so threads that
+// replace or write the configuration and key/value maps (file and remote
+// watchers) may run while others look keys up. Maps returned by lookups are
+// shared with the registry, not copied: change settings through the
+// registry, not through such a map (a key already looked up would not see
+// the change), and do not read a returned map while a watcher writes it.
 class Pellan {
  public:
   using StringMap = convert::StringMap;
@@ -86,6 +91,7 @@ class Pellan {
   Pellan();
   Pellan(const Pellan&) = delete;
   Pellan& operator=(const Pellan&) = delete;
+  ~Pellan();
 
   // Stores an override (highest precedence) or a default. The key is
   // lower-cased and alias-resolved; map values are copied with lower-cased
@@ -114,6 +120,29 @@ class Pellan {
       std::string_view key) const;
   // "1KB", "5 mb", "10b": see parseSizeInBytes.
   std::uint64_t GetSizeInBytes(std::string_view key) const;
+
+  // Strict forms of the typed getters: the same value when the key has one
+  // that converts; otherwise the zero value with a KeyNotSetError (no
+  // source gives the key a value) or a ConversionError (the value does not
+  // convert; it tells where the value came from). With
+  // SetTypeByDefaultValue(true) the conversion to the default's kind is
+  // checked too. Never throws.
+  Result<std::string> GetStringE(std::string_view key) const;
+  Result<bool> GetBoolE(std::string_view key) const;
+  Result<std::int64_t> GetIntE(std::string_view key) const;
+  Result<std::int64_t> GetInt64E(std::string_view key) const;
+  Result<double> GetFloat64E(std::string_view key) const;
+  Result<convert::Time> GetTimeE(std::string_view key) const;
+  Result<convert::Duration> GetDurationE(std::string_view key) const;
+  Result<convert::StringList> GetStringSliceE(std::string_view key) const;
+  Result<StringMap> GetStringMapE(std::string_view key) const;
+  Result<convert::StringStringMap> GetStringMapStringE(
+      std::string_view key) const;
+  Result<convert::StringStringListMap> GetStringMapStringSliceE(
+      std::string_view key) const;
+  // Also fails for a number that does not read, a negative one, and a size
+  // beyond 64 bits.
+  Result<std::uint64_t> GetSizeInBytesE(std::string_view key) const;
 
   // True when any source, a default or a bound flag in any state included,
   // gives the key a value.
@@ -152,10 +181,6 @@ class Pellan {
   template <typename T>
   [[nodiscard]] Error UnmarshalExact(T& target);
 
-  // Lower-cases the keys of the configuration, defaults, overrides and
-  // key/value store in place.
-  void insensitiviseMaps();
-
   // Prints the aliases, overrides, flag bindings, environment bindings,
   // key/value store, configuration and defaults (standard output by default).
   void Debug() const;
@@ -168,9 +193,10 @@ class Pellan {
   // the key as of now. No arguments: "BindEnv missing key to bind to".
   [[nodiscard]] Error BindEnv(const std::vector<std::string>& input);
   template <typename... Args>
-    requires(std::convertible_to<const Args&, std::string_view> && ...)
-  [[nodiscard]] Error BindEnv(const Args&... input) {
-    return BindEnv(std::vector<std::string>{std::string(std::string_view(input))...});
+  requires(std::convertible_to<const Args&, std::string_view>&&...)
+      [[nodiscard]] Error BindEnv(const Args&... input) {
+    return BindEnv(
+        std::vector<std::string>{std::string(std::string_view(input))...});
   }
   // Prefix of automatic variable names ("APP" gives APP_PORT); an empty
   // prefix is ignored.
@@ -237,23 +263,6 @@ class Pellan {
   [[nodiscard]] Error WriteConfigAs(std::string_view filename);
   [[nodiscard]] Error SafeWriteConfigAs(std::string_view filename);
 
-  // For the configuration-file and remote code: whole-map access under the
-  // registry's lock. Replace* folds the keys of the new map first.
-  StringMap ConfigMap() const;
-  void ReplaceConfig(StringMap config);
-  template <typename F>
-  void UpdateConfig(F&& edit) {
-    std::unique_lock lock(mu_);
-    edit(config_);
-  }
-  StringMap KVStoreMap() const;
-  void ReplaceKVStore(StringMap kvstore);
-  template <typename F>
-  void UpdateKVStore(F&& edit) {
-    std::unique_lock lock(mu_);
-    edit(kvstore_);
-  }
-
   // The file system configuration files are reached through.
   std::shared_ptr<fs::Fs> FileSystem() const;
 
@@ -283,44 +292,13 @@ class Pellan {
   std::vector<std::shared_ptr<RemoteProvider>> RemoteProviders() const;
 
  private:
-  using FlatMap = std::map<std::string, std::string, std::less<>>;
-  using FlagMap = std::map<std::string, std::shared_ptr<FlagValue>, std::less<>>;
+  friend struct internal::Access;
 
-  // Runs `fn` on the value of `key` (nothing when it has none) with the
-  // lock held, so that a stored value is converted without being copied.
-  template <typename F>
-  auto withValue(std::string_view key, F&& fn) const;
+  // Lower-cases the keys of the configuration, defaults, overrides and
+  // key/value store in place.
+  void insensitiviseMaps();
 
-  // The members below expect mu_ to be held (shared or exclusive).
-  std::string realKey(std::string_view key) const;
-  // The value of a lower-cased key, or null for nothing: a value stored in
-  // one of the maps, or one the lookup made (an environment text, the value
-  // of a bound flag), kept in `made`.
-  const AnyValue* find(std::string_view lcaseKey, AnyValue& made) const;
-  // find, then converted by the kind of the key's default when
-  // typeByDefValue is set.
-  const AnyValue* getLocked(std::string_view lcaseKey, AnyValue& made) const;
-  std::vector<std::string> allKeysLocked() const;
-  // The shadowing parent path (a prefix of path.key()), or "" for none.
-  std::string_view isPathShadowedInDeepMap(const KeyPath& path,
-                                           const StringMap& m) const;
-  template <typename Flat>
-  std::string_view isPathShadowedInFlatMap(const KeyPath& path,
-                                           const Flat& m) const;
-  // `values[i]` is the automatic variable of the parent path of i segments,
-  // as autoEnvValues reads them.
-  std::string_view isPathShadowedInAutoEnv(
-      const KeyPath& path, std::span<const std::string_view> values) const;
-  // The automatic variables of the key (values[0]) and of each parent path
-  // (values[i] for the first i segments); "" for unset. `values` has one
-  // element per segment.
-  void autoEnvValues(const KeyPath& path,
-                     std::span<std::string_view> values) const;
-  std::string mergeWithEnvPrefix(std::string_view in) const;
-  std::string getEnv(std::string_view key) const;
-  void setIn(StringMap& target, std::string_view key, AnyValue value);
-
-  // Configuration files (files.cc); these take mu_ themselves.
+  // Configuration files (files.cc).
   Result<std::string> getConfigFile();
   Result<std::string> findConfigFile();
   std::string getConfigType();
@@ -335,30 +313,7 @@ class Pellan {
   [[nodiscard]] Result<std::optional<std::string>> marshalWriter(
       std::string_view configType);
 
-  mutable internal::ReadMostlyLock mu_;
-
-  // Fields of the registry.
-  std::string keyDelim_;
-  std::vector<std::string> configPaths_;
-  std::shared_ptr<fs::Fs> fs_;
-  std::vector<std::shared_ptr<RemoteProvider>> remoteProviders_;
-  std::string configName_;
-  std::string configFile_;
-  std::string configType_;
-  std::string envPrefix_;
-  bool automaticEnvApplied_ = false;
-  std::optional<Replacer> envKeyReplacer_;
-  StringMap config_;
-  StringMap override_;
-  StringMap defaults_;
-  StringMap kvstore_;
-  FlagMap quillets_;
-  FlatMap env_;
-  FlatMap aliases_;
-  bool typeByDefValue_ = false;
-  // The properties document last read; held by the properties format.
-  std::shared_ptr<void> properties_;
-  std::function<void(const FileEvent&)> onConfigChange_;
+  std::unique_ptr<internal::Registry> registry_;
 
   // Watching and remote providers (watch.cc, remote_provider.cc).
   BackgroundThreads& background();
@@ -417,6 +372,19 @@ convert::StringMap GetStringMap(std::string_view key);
 convert::StringStringMap GetStringMapString(std::string_view key);
 convert::StringStringListMap GetStringMapStringSlice(std::string_view key);
 std::uint64_t GetSizeInBytes(std::string_view key);
+Result<std::string> GetStringE(std::string_view key);
+Result<bool> GetBoolE(std::string_view key);
+Result<std::int64_t> GetIntE(std::string_view key);
+Result<std::int64_t> GetInt64E(std::string_view key);
+Result<double> GetFloat64E(std::string_view key);
+Result<convert::Time> GetTimeE(std::string_view key);
+Result<convert::Duration> GetDurationE(std::string_view key);
+Result<convert::StringList> GetStringSliceE(std::string_view key);
+Result<convert::StringMap> GetStringMapE(std::string_view key);
+Result<convert::StringStringMap> GetStringMapStringE(std::string_view key);
+Result<convert::StringStringListMap> GetStringMapStringSliceE(
+    std::string_view key);
+Result<std::uint64_t> GetSizeInBytesE(std::string_view key);
 bool IsSet(std::string_view key);
 bool InConfig(std::string_view key);
 void SetTypeByDefaultValue(bool enable);
@@ -440,8 +408,8 @@ void Debug();
 void Debug(std::ostream& out);
 [[nodiscard]] Error BindEnv(const std::vector<std::string>& input);
 template <typename... Args>
-  requires(std::convertible_to<const Args&, std::string_view> && ...)
-[[nodiscard]] Error BindEnv(const Args&... input) {
+requires(std::convertible_to<const Args&, std::string_view>&&...)
+    [[nodiscard]] Error BindEnv(const Args&... input) {
   return Global().BindEnv(input...);
 }
 void SetEnvPrefix(std::string_view prefix);

@@ -1,15 +1,17 @@
 #include "tavrik/config/pellan.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
+#include "tavrik/config/internal/registry.h"
 #include "tavrik/config/test_util.h"
 #include "tavrik/convert/format.h"
 #include "tavrik/logging/default_notepad.h"
@@ -23,10 +25,10 @@ using convert::GoSyntax;
 using convert::Kind;
 using convert::StringMap;
 using convert::ValueList;
+using ::testing::HasSubstr;
 using testing::kSourceCount;
 using testing::SourceName;
 using testing::Sources;
-using ::testing::HasSubstr;
 using ::testing::UnorderedElementsAre;
 
 std::uint64_t LogCount(logging::Threshold level) {
@@ -104,7 +106,7 @@ TEST(PellanShadowTest, EmptyAutomaticVariableHidesNothing) {
 TEST(PellanShadowTest, HigherMapIsReturnedWholeAndNotMerged) {
   Pellan p;
   StringMap from_config{{"b", 1}};
-  p.ReplaceConfig(StringMap{{"a", from_config}});
+  internal::ReplaceConfig(p, StringMap{{"a", from_config}});
   p.SetDefault("a.c", 2);
   EXPECT_EQ(GoSyntax(p.Get("a.c")), "2");
   AnyValue a = p.Get("a");
@@ -141,7 +143,8 @@ TEST(PellanSetTest, MapValuesAreCopiedWithLowerCaseKeys) {
   EXPECT_EQ(GoSyntax(p.Get("outer.inner.deep")), "1");
   EXPECT_EQ(GoSyntax(p.Get("OUTER.ANY.K")), "2");
   EXPECT_TRUE(p.Get("outer.later").is_nothing());
-  EXPECT_THAT(p.AllKeys(), UnorderedElementsAre("outer.inner.deep", "outer.any.k"));
+  EXPECT_THAT(p.AllKeys(),
+              UnorderedElementsAre("outer.inner.deep", "outer.any.k"));
 }
 
 TEST(PellanSetTest, NothingIsStoredButHidesNothing) {
@@ -158,7 +161,7 @@ TEST(PellanSetTest, NothingIsStoredButHidesNothing) {
 
 TEST(PellanLookupTest, PlainOverrideHidesConfigSubtree) {
   Pellan p;
-  p.ReplaceConfig(StringMap{{"a", StringMap{{"b", 2}}}});
+  internal::ReplaceConfig(p, StringMap{{"a", StringMap{{"b", 2}}}});
   p.Set("a", 1);
   EXPECT_TRUE(p.Get("a.b").is_nothing());
   EXPECT_THAT(p.AllKeys(), UnorderedElementsAre("a"));
@@ -166,19 +169,19 @@ TEST(PellanLookupTest, PlainOverrideHidesConfigSubtree) {
 
 TEST(PellanLookupTest, ConfigKeysMayContainTheDelimiter) {
   Pellan p;
-  p.ReplaceConfig(StringMap{{"a.b", 1}, {"a", StringMap{{"b", 2}}}});
+  internal::ReplaceConfig(p, StringMap{{"a.b", 1}, {"a", StringMap{{"b", 2}}}});
   EXPECT_EQ(GoSyntax(p.Get("a.b")), "1");
-  p.ReplaceConfig(StringMap{{"A.B", 5}});  // folded on the way in
+  internal::ReplaceConfig(p, StringMap{{"A.B", 5}});  // folded on the way in
   EXPECT_EQ(GoSyntax(p.Get("a.b")), "5");
 }
 
 TEST(PellanLookupTest, ReplacedConfigIsFoldedButListsKeepTheirMaps) {
   Pellan p;
   StringMap in_list{{"KeepMe", 1}};
-  p.ReplaceConfig(StringMap{
-      {"Name", "x"},
-      {"Outer", AnyMap{{AnyValue("Inner"), AnyValue(1)}}},
-      {"List", ValueList{AnyValue(in_list)}}});
+  internal::ReplaceConfig(
+      p, StringMap{{"Name", "x"},
+                   {"Outer", AnyMap{{AnyValue("Inner"), AnyValue(1)}}},
+                   {"List", ValueList{AnyValue(in_list)}}});
   EXPECT_EQ(p.GetString("name"), "x");
   EXPECT_EQ(GoSyntax(p.Get("outer.inner")), "1");
   EXPECT_TRUE(p.InConfig("name"));
@@ -191,11 +194,13 @@ TEST(PellanLookupTest, AnyMapsWrittenByWatchersAreSearchedToo) {
   // The file and remote code may store maps with any-typed keys directly.
   Pellan p;
   AnyMap deep{{AnyValue("c"), AnyValue("7")}};
-  p.UpdateKVStore([&](StringMap& kv) {
-    kv.Set("a", AnyMap{{AnyValue("b"), AnyValue(deep)}, {AnyValue("p"), AnyValue(1)}});
+  internal::UpdateKVStore(p, [&](StringMap& kv) {
+    kv.Set("a", AnyMap{{AnyValue("b"), AnyValue(deep)},
+                       {AnyValue("p"), AnyValue(1)}});
   });
-  p.UpdateConfig([&](StringMap& c) {
-    c.Set("f", AnyMap{{AnyValue("g"), AnyValue(AnyMap{{AnyValue("h"), AnyValue(2)}})}});
+  internal::UpdateConfig(p, [&](StringMap& c) {
+    c.Set("f", AnyMap{{AnyValue("g"),
+                       AnyValue(AnyMap{{AnyValue("h"), AnyValue(2)}})}});
   });
   EXPECT_EQ(GoSyntax(p.Get("a.b.c")), "\"7\"");
   EXPECT_EQ(GoSyntax(p.Get("a.p")), "1");
@@ -222,8 +227,8 @@ TEST(PellanLookupTest, BindingsOfNeighbouringNamesNeitherAnswerNorShadow) {
   const Case kCases[] = {
       {{"ab", "a-b", "a_b", "ab.c"}, "a.b", "default"},
       {{"a.bc", "a.b-", "a.", "b"}, "a.b", "default"},
-      {{"a"}, "a.b", ""},           // a bound parent hides the key
-      {{"a.b"}, "a.b", "bound"},    // a bound key containing the delimiter
+      {{"a"}, "a.b", ""},         // a bound parent hides the key
+      {{"a.b"}, "a.b", "bound"},  // a bound key containing the delimiter
       {{"a-b", "a.b"}, "a.b", "bound"},
       {{"a-b", "a"}, "a.b", ""},
   };
@@ -242,7 +247,7 @@ TEST(PellanLookupTest, BindingsOfNeighbouringNamesNeitherAnswerNorShadow) {
 
 TEST(PellanLookupTest, InConfigNeitherFoldsNorFollowsPaths) {
   Pellan p;
-  p.ReplaceConfig(StringMap{{"a", StringMap{{"b", 1}}}});
+  internal::ReplaceConfig(p, StringMap{{"a", StringMap{{"b", 1}}}});
   EXPECT_TRUE(p.InConfig("a"));
   EXPECT_FALSE(p.InConfig("A"));
   EXPECT_FALSE(p.InConfig("a.b"));
@@ -262,16 +267,16 @@ TEST(PellanGetTest, TypeByDefaultValueConvertsToTheDefaultsKind) {
   p.SetDefault("tags", convert::StringList{});
   p.SetDefault("count", AnyValue::Uint(1));
   p.SetDefault("when", convert::Time());
-  p.ReplaceConfig(StringMap{{"big", "8"},
-                            {"tags", "a b"},
-                            {"count", "9"},
-                            {"when", "2017-11-20"},
-                            {"n", "7"},
-                            {"flag", "true"},
-                            {"ratio", "2.5"},
-                            {"wait", "1m"},
-                            {"name", 12},
-                            {"free", "9"}});
+  internal::ReplaceConfig(p, StringMap{{"big", "8"},
+                                       {"tags", "a b"},
+                                       {"count", "9"},
+                                       {"when", "2017-11-20"},
+                                       {"n", "7"},
+                                       {"flag", "true"},
+                                       {"ratio", "2.5"},
+                                       {"wait", "1m"},
+                                       {"name", 12},
+                                       {"free", "9"}});
   struct Case {
     std::string key;
     std::string want;  // %#v
@@ -309,25 +314,27 @@ TEST(PellanGetTest, TypeByDefaultValueConvertsToTheDefaultsKind) {
 
 TEST(PellanGetTest, TypedGettersConvertOrGiveZeroValues) {
   Pellan p;
-  p.ReplaceConfig(StringMap{
-      {"int", "42"},
-      {"bool", "true"},
-      {"float", "1.5"},
-      {"duration", "1m30s"},
-      {"words", "a b  c"},
-      {"size", " 5 mb "},
-      {"map", StringMap{{"k", 1}}},
-      {"when", "2017-11-20"},
-      {"bad", ValueList{AnyValue(1)}},
-  });
+  internal::ReplaceConfig(p, StringMap{
+                                 {"int", "42"},
+                                 {"bool", "true"},
+                                 {"float", "1.5"},
+                                 {"duration", "1m30s"},
+                                 {"words", "a b  c"},
+                                 {"size", " 5 mb "},
+                                 {"map", StringMap{{"k", 1}}},
+                                 {"when", "2017-11-20"},
+                                 {"bad", ValueList{AnyValue(1)}},
+                             });
   EXPECT_EQ(p.GetInt("int"), 42);
   EXPECT_EQ(p.GetInt64("int"), 42);
   EXPECT_TRUE(p.GetBool("bool"));
   EXPECT_DOUBLE_EQ(p.GetFloat64("float"), 1.5);
   EXPECT_EQ(p.GetDuration("duration").nanos, 90'000'000'000);
-  EXPECT_EQ(p.GetStringSlice("words").storage(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(p.GetStringSlice("words").storage(),
+            (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(p.GetSizeInBytes("size"), 5242880u);
-  EXPECT_EQ(GoSyntax(p.GetStringMapString("map")), "map[string]string{\"k\":\"1\"}");
+  EXPECT_EQ(GoSyntax(p.GetStringMapString("map")),
+            "map[string]string{\"k\":\"1\"}");
   EXPECT_EQ(GoSyntax(p.GetStringMapStringSlice("map")),
             "map[string][]string{\"k\":[]string{\"1\"}}");
   EXPECT_TRUE(p.GetStringMap("map").Contains("k"));
@@ -395,16 +402,17 @@ TEST(PellanAliasTest, CircularAliasesAreRefusedWithAWarning) {
 
 TEST(PellanAliasTest, TopLevelEntriesMoveToTheKey) {
   Pellan p;
-  p.ReplaceConfig(StringMap{{"old", "config"}, {"new", "replaced"}});
-  p.ReplaceKVStore(StringMap{{"old", "kv"}});
+  internal::ReplaceConfig(p, StringMap{{"old", "config"}, {"new", "replaced"}});
+  internal::ReplaceKVStore(p, StringMap{{"old", "kv"}});
   p.SetDefault("old", "default");
   p.SetDefault("keep.old", "nested");
   p.Set("old", "override");
   p.RegisterAlias("old", "new");
 
-  EXPECT_EQ(GoSyntax(p.ConfigMap()),
+  EXPECT_EQ(GoSyntax(internal::ConfigMap(p)),
             "map[string]interface {}{\"new\":\"config\"}");
-  EXPECT_EQ(GoSyntax(p.KVStoreMap()), "map[string]interface {}{\"new\":\"kv\"}");
+  EXPECT_EQ(GoSyntax(internal::KVStoreMap(p)),
+            "map[string]interface {}{\"new\":\"kv\"}");
   EXPECT_EQ(p.GetString("new"), "override");
   EXPECT_EQ(p.GetString("keep.old"), "nested");  // nested entries stay
   std::ostringstream dump;
@@ -439,12 +447,13 @@ TEST(PellanAllSettingsTest, LeavesTheRegistrysMapsAlone) {
   // them must add "x" to a copy of the file's map, not to the map itself.
   Sources s;
   StringMap from_file{{"y", 1}};
-  s.p.ReplaceConfig(StringMap{{"a", from_file}});
+  internal::ReplaceConfig(s.p, StringMap{{"a", from_file}});
   s.p.SetDefault("a", 5);
   s.Put(testing::kFlagChanged, "a.x", "f");
-  EXPECT_EQ(GoSyntax(s.p.AllSettings()),
-            "map[string]interface {}{\"a\":map[string]interface {}{\"x\":\"f\", "
-            "\"y\":1}}");
+  EXPECT_EQ(
+      GoSyntax(s.p.AllSettings()),
+      "map[string]interface {}{\"a\":map[string]interface {}{\"x\":\"f\", "
+      "\"y\":1}}");
   EXPECT_EQ(GoSyntax(from_file), "map[string]interface {}{\"y\":1}");
   EXPECT_EQ(GoSyntax(s.p.Get("a")), "map[string]interface {}{\"y\":1}");
 }
@@ -453,7 +462,8 @@ TEST(PellanAllSettingsTest, ScalesToManyKeys) {
   Pellan p;
   std::vector<std::string> want;
   for (int i = 0; i < 2000; ++i) {
-    std::string key = "group" + std::to_string(i % 20) + ".key" + std::to_string(i);
+    std::string key =
+        "group" + std::to_string(i % 20) + ".key" + std::to_string(i);
     p.SetDefault(key, i);
     want.push_back(key);
   }
@@ -470,14 +480,15 @@ TEST(PellanAllSettingsTest, ScalesToManyKeys) {
 TEST(PellanSubTest, SharesTheNestedMap) {
   Pellan p;
   StringMap inner{{"b", 1}};
-  p.ReplaceConfig(StringMap{{"a", inner}, {"plain", 1}, {"list", ValueList{}}});
+  internal::ReplaceConfig(
+      p, StringMap{{"a", inner}, {"plain", 1}, {"list", ValueList{}}});
   p.SetDefault("d.e", 5);
   p.Set("o", AnyMap{{AnyValue("X"), AnyValue(1)}});
 
   std::unique_ptr<Pellan> sub = p.Sub("A");
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(GoSyntax(sub->Get("b")), "1");
-  EXPECT_TRUE(sub->ConfigMap() == inner);
+  EXPECT_TRUE(internal::ConfigMap(*sub) == inner);
   inner.Set("c", 2);  // the very same map
   EXPECT_EQ(GoSyntax(sub->Get("c")), "2");
   EXPECT_TRUE(sub->Get("d.e").is_nothing());  // nothing else carried over
@@ -499,7 +510,7 @@ TEST(PellanSubTest, OtherMapKindsGiveAnEmptyConfiguration) {
   p.Set("m", convert::StringStringMap{{"k", "v"}});
   std::unique_ptr<Pellan> sub = p.Sub("m");
   ASSERT_NE(sub, nullptr);
-  EXPECT_TRUE(sub->ConfigMap().empty());
+  EXPECT_TRUE(internal::ConfigMap(*sub).empty());
 }
 
 TEST(PellanDebugTest, PrintsTheSevenMapsInOrder) {
@@ -519,9 +530,155 @@ TEST(PellanDebugTest, PrintsTheSevenMapsInOrder) {
             "Quillets:\nmap[string]config.FlagValue{\"f\":config.FlagValue{"
             "Name:\"f\", Type:\"string\", Value:\"5\", Changed:false}}\n"
             "Env:\nmap[string]string{\"e\":\"TAVRIK_BOUND_E\"}\n"
-                "Key/Value Store:\nmap[string]interface {}{\"k\":\"3\"}\n"
-                "Config:\nmap[string]interface {}{\"c\":\"2\"}\n"
-                "Defaults:\nmap[string]interface {}{\"d\":\"4\"}\n");
+            "Key/Value Store:\nmap[string]interface {}{\"k\":\"3\"}\n"
+            "Config:\nmap[string]interface {}{\"c\":\"2\"}\n"
+            "Defaults:\nmap[string]interface {}{\"d\":\"4\"}\n");
+}
+
+// Every kind of change is seen by the next lookup of a key already looked
+// up (and so cached) before it.
+TEST(PellanCacheTest, EveryChangeIsSeenByTheNextLookup) {
+  struct Case {
+    std::string what;
+    std::function<void(Sources&)> change;
+    std::string want;  // GetString of "tvc.key" after the change
+  };
+  const Case kCases[] = {
+      {"Set", [](Sources& s) { s.p.Set("tvc.key", "set"); }, "set"},
+      {"Set of the parent", [](Sources& s) { s.p.Set("tvc", "plain"); }, ""},
+      {"SetDefault of the parent",
+       [](Sources& s) { s.p.SetDefault("tvc", "plain"); }, ""},
+      {"SetDefault",
+       [](Sources& s) { s.p.SetDefault("tvc.key", "new default"); },
+       "new default"},
+      {"the configuration",
+       [](Sources& s) {
+         s.p.SetConfigType("json");
+         std::istringstream in(R"({"tvc": {"key": "read"}})");
+         ASSERT_FALSE(s.p.ReadConfig(in));
+       },
+       "read"},
+      {"a merge",
+       [](Sources& s) {
+         s.p.SetConfigType("json");
+         std::istringstream in(R"({"tvc": {"key": "merged"}})");
+         ASSERT_FALSE(s.p.MergeConfig(in));
+       },
+       "merged"},
+      {"the key/value store",
+       [](Sources& s) {
+         internal::UpdateKVStore(s.p, [](StringMap& kv) {
+           kv.Set("tvc", StringMap{{"key", "stored"}});
+         });
+       },
+       "stored"},
+      {"an alias",
+       [](Sources& s) {
+         s.p.SetDefault("other", "aliased");
+         s.p.RegisterAlias("tvc.key", "other");
+       },
+       "aliased"},
+      {"BindEnv",
+       [](Sources& s) {
+         s.env().Set("TVC_BOUND", "bound");
+         ASSERT_FALSE(s.p.BindEnv("tvc.key", "TVC_BOUND"));
+       },
+       "bound"},
+      {"AutomaticEnv",
+       [](Sources& s) {
+         s.env().Set("TVC.KEY", "automatic");
+         s.p.AutomaticEnv();
+       },
+       "automatic"},
+      {"SetEnvPrefix",
+       [](Sources& s) {
+         s.env().Set("APP_TVC.KEY", "prefixed");
+         s.p.AutomaticEnv();
+         (void)s.p.GetString("tvc.key");
+         s.p.SetEnvPrefix("app");
+       },
+       "prefixed"},
+      {"SetEnvKeyReplacer",
+       [](Sources& s) {
+         s.env().Set("TVC_KEY", "replaced");
+         s.p.AutomaticEnv();
+         (void)s.p.GetString("tvc.key");
+         s.p.SetEnvKeyReplacer(Replacer({{".", "_"}}));
+       },
+       "replaced"},
+      {"a flag binding",
+       [](Sources& s) { s.Put(testing::kFlagChanged, "tvc.key", "flag"); },
+       "flag"},
+      {"SetTypeByDefaultValue",
+       [](Sources& s) {
+         s.p.Set("tvc.key", "0x10");
+         (void)s.p.GetString("tvc.key");
+         s.p.SetDefault("tvc.key", 1);
+         s.p.SetTypeByDefaultValue(true);
+       },
+       "16"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Sources s;
+    s.env().Unset("TVC.KEY");
+    s.p.SetDefault("tvc.key", "default");
+    EXPECT_EQ(s.p.GetString("tvc.key"), "default");
+    c.change(s);
+    EXPECT_EQ(s.p.GetString("tvc.key"), c.want);
+    EXPECT_EQ(s.p.IsSet("tvc.key"), !c.want.empty());
+  }
+}
+
+TEST(PellanCacheTest, RepeatedSetsOfAKeyAndOfItsParent) {
+  Pellan p;
+  p.Set("a.b", 1);
+  EXPECT_EQ(GoSyntax(p.Get("a.b")), "1");
+  p.Set("A.B", "two");  // stored in place of the first
+  EXPECT_EQ(GoSyntax(p.Get("a.b")), "\"two\"");
+  EXPECT_EQ(GoSyntax(p.Get("a")), "map[string]interface {}{\"b\":\"two\"}");
+  p.Set("a.b", StringMap{{"C", 3}});  // a plain value becomes a map
+  EXPECT_EQ(GoSyntax(p.Get("a.b.c")), "3");
+  p.Set("a.b", 4);
+  EXPECT_TRUE(p.Get("a.b.c").is_nothing());
+  p.Set("a", 5);  // the parent replaces the subtree
+  EXPECT_TRUE(p.Get("a.b").is_nothing());
+  p.Set("a.b", 6);  // and a key below it replaces the plain parent
+  EXPECT_EQ(GoSyntax(p.Get("a.b")), "6");
+  EXPECT_EQ(GoSyntax(p.AllSettings()),
+            "map[string]interface {}{\"a\":map[string]interface {}{\"b\":6}}");
+  p.Set("a.b", AnyValue());  // nothing hides nothing
+  p.SetDefault("a.b", 7);
+  EXPECT_EQ(GoSyntax(p.Get("a.b")), "7");
+}
+
+TEST(PellanCacheTest, ASubRegistryAndItsParentSeeEachOthersChanges) {
+  Pellan p;
+  internal::ReplaceConfig(p, StringMap{{"db", StringMap{{"host", "one"}}}});
+  std::unique_ptr<Pellan> sub = p.Sub("db");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(p.GetString("db.host"), "one");
+  EXPECT_EQ(sub->GetString("host"), "one");
+  sub->SetConfigType("json");
+  std::istringstream in(R"({"host": "two", "port": 5})");
+  ASSERT_FALSE(sub->MergeConfig(in));  // into the map both share
+  EXPECT_EQ(p.GetString("db.host"), "two");
+  EXPECT_EQ(p.GetString("db.port"), "5");
+  p.SetConfigType("json");
+  std::istringstream again(R"({"db": {"host": "three"}})");
+  ASSERT_FALSE(p.MergeConfig(again));
+  EXPECT_EQ(sub->GetString("host"), "three");
+}
+
+TEST(PellanCacheTest, AliasHopsAreLoggedAtEveryLookup) {
+  Pellan p;
+  p.RegisterAlias("a", "b");
+  p.SetDefault("b", "end");
+  for (int i = 0; i < 3; ++i) {
+    std::uint64_t before = LogCount(logging::kLevelDebug);
+    EXPECT_EQ(p.GetString("a"), "end");
+    EXPECT_EQ(LogCount(logging::kLevelDebug) - before, 1u);
+  }
 }
 
 TEST(PellanGlobalTest, FreeFunctionsUseOneInstance) {
@@ -563,17 +720,17 @@ TEST(PellanConcurrencyTest, ReadersSeeWholeMapsWhileWatchersReplaceThem) {
   std::thread reader1(read);
   std::thread reader2(read);
   for (int i = 0; i < 500; ++i) {
-    s.p.ReplaceConfig(
-        StringMap{{"a", StringMap{{"b", StringMap{{"c", "file"}}}}}});
-    s.p.UpdateKVStore(
-        [&](StringMap& kv) { kv.Set("n" + std::to_string(i % 50), i); });
+    internal::ReplaceConfig(
+        s.p, StringMap{{"a", StringMap{{"b", StringMap{{"c", "file"}}}}}});
+    internal::UpdateKVStore(
+        s.p, [&](StringMap& kv) { kv.Set("n" + std::to_string(i % 50), i); });
   }
   done = true;
   reader1.join();
   reader2.join();
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(s.p.GetString("a.b.c"), "file");
-  EXPECT_EQ(s.p.KVStoreMap().size(), 50u);
+  EXPECT_EQ(internal::KVStoreMap(s.p).size(), 50u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tavrik/base/quote.h"
+#include "tavrik/config/internal/registry.h"
 #include "tavrik/config/watch.h"
 #include "tavrik/logging/default_notepad.h"
 
@@ -80,14 +81,15 @@ Error Pellan::AddSecureRemoteProvider(std::string_view provider,
   if (provider.empty() || endpoint.empty()) return Error();
   logging::INFO().Printf("adding {}:{} to remote provider list", provider,
                          endpoint);
-  std::unique_lock lock(mu_);
-  bool present = std::any_of(
-      remoteProviders_.begin(), remoteProviders_.end(), [&](const auto& rp) {
+  internal::Registry::Hold hold(registry_->lock);
+  auto& providers = registry_->remoteProviders;
+  bool present =
+      std::any_of(providers.begin(), providers.end(), [&](const auto& rp) {
         return rp->Provider() == provider && rp->Endpoint() == endpoint &&
                rp->Path() == path && rp->SecretKeyring() == secretkeyring;
       });
   if (!present) {
-    remoteProviders_.push_back(std::make_shared<defaultRemoteProvider>(
+    providers.push_back(std::make_shared<defaultRemoteProvider>(
         std::string(provider), std::string(endpoint), std::string(path),
         std::string(secretkeyring)));
   }
@@ -95,8 +97,8 @@ Error Pellan::AddSecureRemoteProvider(std::string_view provider,
 }
 
 std::vector<std::shared_ptr<RemoteProvider>> Pellan::RemoteProviders() const {
-  std::shared_lock lock(mu_);
-  return remoteProviders_;
+  internal::Registry::Hold hold(registry_->lock);
+  return registry_->remoteProviders;
 }
 
 Error Pellan::mergeRemoteText(std::string_view text) {
@@ -104,7 +106,7 @@ Error Pellan::mergeRemoteText(std::string_view text) {
   // leaves the key/value store as it was.
   StringMap parsed;
   if (Error err = unmarshalReader(text, parsed)) return err;
-  UpdateKVStore([&](StringMap& kvstore) {
+  internal::UpdateKVStore(*this, [&](StringMap& kvstore) {
     for (const auto& [key, value] : parsed) kvstore.Set(key, value);
   });
   return Error();

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tavrik/config/internal/registry.h"
 #include "tavrik/config/pellan.h"
 
 namespace tavrik::config {
@@ -148,7 +149,8 @@ TEST_F(RemoteProviderTest, ReadTakesTheFirstProviderThatParses) {
         std::string("/") +
             (std::string(endpoint) == "missing" ? "none" : endpoint)));
   }
-  cfg_->UpdateKVStore([](Pellan::StringMap& kv) { kv.Set("kept", 1); });
+  internal::UpdateKVStore(*cfg_,
+                          [](Pellan::StringMap& kv) { kv.Set("kept", 1); });
 
   ASSERT_FALSE(cfg_->ReadRemoteConfig());
   EXPECT_EQ(backend_->Calls(),
@@ -166,7 +168,8 @@ TEST_F(RemoteProviderTest, NothingReadableLeavesTheStoreAsItWas) {
   backend_->Put("/bad", "{\"a\": ");
   ASSERT_FALSE(cfg_->AddRemoteProvider("consul", "one", "/bad"));
   ASSERT_FALSE(cfg_->AddRemoteProvider("consul", "two", "/none"));
-  cfg_->UpdateKVStore([](Pellan::StringMap& kv) { kv.Set("a", "before"); });
+  internal::UpdateKVStore(*cfg_,
+                          [](Pellan::StringMap& kv) { kv.Set("a", "before"); });
   Error err = cfg_->ReadRemoteConfig();
   EXPECT_EQ(err.Message(), kNoFiles);
   EXPECT_EQ(cfg_->GetString("a"), "before");

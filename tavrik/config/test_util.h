@@ -3,6 +3,8 @@
 #ifndef TAVRIK_CONFIG_TEST_UTIL_H_
 #define TAVRIK_CONFIG_TEST_UTIL_H_
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -10,9 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "tavrik/base/unicode.h"
+#include "tavrik/config/internal/registry.h"
 #include "tavrik/config/pellan.h"
 #include "tavrik/config/util.h"
 #include "tavrik/flags/flag_set.h"
@@ -48,8 +49,8 @@ class EnvGuard {
  private:
   void Save(const std::string& name) {
     const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old == nullptr ? std::nullopt
-                                             : std::optional<std::string>(old));
+    saved_.emplace_back(
+        name, old == nullptr ? std::nullopt : std::optional<std::string>(old));
   }
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
@@ -68,10 +69,9 @@ enum Source {
 };
 
 inline const char* SourceName(int s) {
-  static const char* const kNames[] = {"override", "changed flag",
-                                       "automatic env", "bound env",
-                                       "config", "kvstore",
-                                       "default", "flag default"};
+  static const char* const kNames[] = {
+      "override", "changed flag", "automatic env", "bound env",
+      "config",   "kvstore",      "default",       "flag default"};
   return kNames[s];
 }
 
@@ -89,7 +89,8 @@ class Sources {
         break;
       case kFlagChanged:
       case kFlagDefault: {
-        auto set = std::make_unique<flags::FlagSet>("test", flags::HandleByReturn);
+        auto set =
+            std::make_unique<flags::FlagSet>("test", flags::HandleByReturn);
         set->String("f", s == kFlagChanged ? "unused default" : value, "");
         if (s == kFlagChanged) {
           ASSERT_FALSE(set->Set("f", value));
@@ -109,10 +110,12 @@ class Sources {
         break;
       }
       case kConfig:
-        p.UpdateConfig([&](convert::StringMap& m) { PutNested(m, key, value); });
+        internal::UpdateConfig(
+            p, [&](convert::StringMap& m) { PutNested(m, key, value); });
         break;
       case kKVStore:
-        p.UpdateKVStore([&](convert::StringMap& m) { PutNested(m, key, value); });
+        internal::UpdateKVStore(
+            p, [&](convert::StringMap& m) { PutNested(m, key, value); });
         break;
       case kDefault:
         p.SetDefault(key, value);

@@ -19,6 +19,7 @@
 
 #include "tavrik/base/path.h"
 #include "tavrik/base/result.h"
+#include "tavrik/config/internal/registry.h"
 
 namespace tavrik::config {
 
@@ -184,15 +185,15 @@ void BackgroundThreads::Start(std::function<void(std::stop_token)> body) {
 }
 
 BackgroundThreads& Pellan::background() {
-  std::unique_lock lock(mu_);
+  internal::Registry::Hold hold(registry_->lock);
   if (background_ == nullptr)
     background_ = std::make_shared<BackgroundThreads>();
   return *background_;
 }
 
 void Pellan::OnConfigChange(std::function<void(const FileEvent&)> run) {
-  std::unique_lock lock(mu_);
-  onConfigChange_ = std::move(run);
+  internal::Registry::Hold hold(registry_->lock);
+  registry_->onConfigChange = std::move(run);
 }
 
 void Pellan::WatchConfig() {
@@ -231,8 +232,8 @@ void Pellan::WatchConfig() {
           }
           std::function<void(const FileEvent&)> callback;
           {
-            std::shared_lock lock(mu_);
-            callback = onConfigChange_;
+            internal::Registry::Hold hold(registry_->lock);
+            callback = registry_->onConfigChange;
           }
           if (callback) callback(event);
         };

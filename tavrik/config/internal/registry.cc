@@ -1,0 +1,117 @@
+#include "tavrik/config/internal/registry.h"
+
+#include "tavrik/fs/os.h"
+
+namespace tavrik::config::internal {
+
+Registry::Registry() : fs(std::make_shared<fs::OsFs>()) {}
+
+const Plan& Registry::PlanFor(std::string_view lcaseKey, std::uint64_t hash) {
+  LookupCache::Entry* entry = cache_.Find(lcaseKey, hash);
+  const std::uint64_t shared = sharedEdits();
+  if (entry != nullptr && entry->generation == generation_ &&
+      entry->sharedEdits == shared) [[likely]] {
+    return entry->plan;
+  }
+  Plan plan = Resolve(layers, lcaseKey);
+  if (entry != nullptr) {
+    // The same variables again, most likely: keep their numbers.
+    const std::vector<Probe>& old = entry->plan.probes;
+    for (std::size_t i = 0; i < plan.probes.size() && i < old.size(); ++i) {
+      if (old[i].kind == plan.probes[i].kind &&
+          old[i].variable.text == plan.probes[i].variable.text) {
+        plan.probes[i].variable.id = old[i].variable.id;
+      }
+    }
+  } else {
+    entry = &cache_.Insert(lcaseKey, hash);
+  }
+  for (Probe& probe : plan.probes) {
+    if (probe.kind != Probe::Kind::kChangedFlag &&
+        probe.variable.id == VariableName::kNoId) {
+      probe.variable.id = InternVariable(probe.variable.text);
+    }
+  }
+  entry->plan = std::move(plan);
+  entry->generation = generation_;
+  entry->sharedEdits = shared;
+  return entry->plan;
+}
+
+namespace {
+
+bool IsPlain(const convert::AnyValue& v) {
+  return !v.is_nothing() && (v.kind() < convert::Kind::kStringMap ||
+                             v.kind() > convert::Kind::kAnyValueListMap);
+}
+
+}  // namespace
+
+bool Registry::SetInPlace(std::string_view lcaseKey, std::uint64_t hash,
+                          const convert::AnyValue& value) {
+  if (!layers.aliases.empty() || layers.typeByDefValue || sharesMaps_ ||
+      !IsPlain(value)) {
+    return false;
+  }
+  LookupCache::Entry* entry = cache_.Find(lcaseKey, hash);
+  if (entry == nullptr || entry->generation != generation_ ||
+      !entry->plan.leafMap.has_value()) {
+    return false;
+  }
+  Plan& plan = entry->plan;
+  auto& storage = plan.leafMap->storage();
+  auto it = storage.lower_bound(MapKey{plan.leafKey});
+  if (it == storage.end() || !KeyEqual(it->first, plan.leafKey) ||
+      !IsPlain(it->second)) {
+    return false;
+  }
+  it->second = value;
+  plan.value = value;
+  return true;
+}
+
+void Registry::RememberOverride(std::string_view lcaseKey, std::uint64_t hash,
+                                const convert::AnyValue& value,
+                                convert::StringMap map, std::string_view leaf) {
+  LookupCache::Entry* entry = cache_.Find(lcaseKey, hash);
+  if (entry == nullptr) entry = &cache_.Insert(lcaseKey, hash);
+  Plan& plan = entry->plan;
+  if (!plan.constant() || plan.typed || plan.origin != Origin::kOverride) {
+    plan = Plan();
+    plan.tail = Plan::Tail::kValue;
+    plan.origin = Origin::kOverride;
+  }
+  plan.value = value;
+  plan.leafMap = std::move(map);
+  plan.leafKey.assign(leaf);
+  entry->generation = generation_;
+  entry->sharedEdits = sharedEdits();
+}
+
+convert::StringMap ConfigMap(const Pellan& p) {
+  Registry& r = Access::Of(p);
+  Registry::Hold hold(r.lock);
+  return r.layers.config;
+}
+
+void ReplaceConfig(Pellan& p, convert::StringMap config) {
+  insensitiviseMap(config);
+  Registry& r = Access::Of(p);
+  Registry::Edit change(r);
+  r.layers.config = std::move(config);
+}
+
+convert::StringMap KVStoreMap(const Pellan& p) {
+  Registry& r = Access::Of(p);
+  Registry::Hold hold(r.lock);
+  return r.layers.kvstore;
+}
+
+void ReplaceKVStore(Pellan& p, convert::StringMap kvstore) {
+  insensitiviseMap(kvstore);
+  Registry& r = Access::Of(p);
+  Registry::Edit change(r);
+  r.layers.kvstore = std::move(kvstore);
+}
+
+}  // namespace tavrik::config::internal
