@@ -15,9 +15,10 @@
 
 #include "tavrik/base/path.h"
 #include "tavrik/base/quote.h"
+#include "tavrik/config/internal/keys.h"
 #include "tavrik/config/internal/registry.h"
+#include "tavrik/config/internal/settings_maps.h"
 #include "tavrik/config/pellan.h"
-#include "tavrik/config/util.h"
 #include "tavrik/convert/format.h"
 #include "tavrik/formats/codec.h"
 #include "tavrik/formats/json_codec.h"
@@ -34,6 +35,8 @@ using convert::AnyMap;
 using convert::AnyValue;
 using convert::Kind;
 using convert::StringMap;
+using internal::FoldKey;
+using internal::insensitiviseMap;
 using internal::Registry;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "tavrik/config/internal/conversions.h"
 #include "tavrik/config/internal/map_layer.h"
 #include "tavrik/config/internal/registry.h"
+#include "tavrik/config/internal/settings_maps.h"
+#include "tavrik/config/internal/sizes.h"
 #include "tavrik/config/watch.h"
 #include "tavrik/convert/convert.h"
 #include "tavrik/logging/default_notepad.h"
@@ -20,9 +22,16 @@ using convert::AnyValue;
 using convert::Kind;
 using convert::StringMap;
 using internal::Access;
+using internal::FoldKey;
+using internal::FoldKeyInto;
 using internal::Found;
+using internal::insensitiviseMap;
+using internal::KeyPath;
+using internal::parseSizeInBytes;
+using internal::ParseSizeStrictly;
 using internal::Plan;
 using internal::Registry;
+using internal::toCaseInsensitiveValue;
 
 namespace {
 
@@ -206,30 +215,6 @@ bool CheckedToModel(const AnyValue& value, Kind model, AnyValue& out,
     default:
       return false;
   }
-}
-
-// parseSizeInBytes, failing where it would give 0 for a number that does
-// not read, is negative or overflows.
-Result<std::uint64_t> ParseSizeStrictly(std::string_view size) {
-  std::string_view text = unicode::TrimSpace(size);
-  std::uint64_t multiplier = 1;
-  if (text.size() >= 3 && (text.back() == 'b' || text.back() == 'B')) {
-    char unit = text[text.size() - 2];
-    if (unit >= 'A' && unit <= 'Z') unit = static_cast<char>(unit - 'A' + 'a');
-    if (unit == 'k') multiplier = std::uint64_t{1} << 10;
-    if (unit == 'm') multiplier = std::uint64_t{1} << 20;
-    if (unit == 'g') multiplier = std::uint64_t{1} << 30;
-    text.remove_suffix(multiplier == 1 ? 1 : 2);
-    text = unicode::TrimSpace(text);
-  }
-  auto [number, err] = convert::ToIntE(AnyValue(text));
-  if (err) return err;
-  if (number < 0) return Error("a size cannot be negative");
-  const auto count = static_cast<std::uint64_t>(number);
-  if (count > std::numeric_limits<std::uint64_t>::max() / multiplier) {
-    return Error("the size does not fit in 64 bits");
-  }
-  return count * multiplier;
 }
 
 // The value of `key` converted by `convert`, the zero value for nothing.

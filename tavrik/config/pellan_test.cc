@@ -473,7 +473,8 @@ TEST(PellanAllSettingsTest, ScalesToManyKeys) {
   EXPECT_EQ(keys, want);
   StringMap settings = p.AllSettings();
   EXPECT_EQ(settings.size(), 20u);
-  EXPECT_EQ(GoSyntax(searchMap(settings, KeyPath("group7.key1987").segments())),
+  EXPECT_EQ(GoSyntax(internal::searchMap(
+                settings, internal::KeyPath("group7.key1987").segments())),
             "1987");
 }
 

@@ -14,8 +14,8 @@
 
 #include "tavrik/base/unicode.h"
 #include "tavrik/config/internal/registry.h"
+#include "tavrik/config/internal/settings_maps.h"
 #include "tavrik/config/pellan.h"
-#include "tavrik/config/util.h"
 #include "tavrik/flags/flag_set.h"
 
 namespace tavrik::config::testing {
@@ -130,9 +130,9 @@ class Sources {
  private:
   static void PutNested(convert::StringMap& m, const std::string& key,
                         const std::string& value) {
-    KeyPath path(key);
+    internal::KeyPath path(key);
     auto segments = path.segments();
-    deepSearch(m, segments.first(segments.size() - 1))
+    internal::deepSearch(m, segments.first(segments.size() - 1))
         .Set(std::string(segments.back()), value);
   }
 

@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "tavrik/config/internal/flag_bindings.h"
+#include "tavrik/config/internal/keys.h"
+#include "tavrik/config/internal/settings_maps.h"
+#include "tavrik/config/internal/sizes.h"
 #include "tavrik/convert/format.h"
 
-namespace tavrik::config {
+namespace tavrik::config::internal {
 namespace {
 
 using convert::AnyMap;
@@ -444,4 +448,4 @@ TEST(ReplacerTest, AppliesPairsInOrderWithoutRescanning) {
 }
 
 }  // namespace
-}  // namespace tavrik::config
+}  // namespace tavrik::config::internal

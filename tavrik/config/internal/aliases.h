@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tavrik/config/util.h"
+#include "tavrik/config/internal/keys.h"
 
 namespace tavrik::config::internal {
 

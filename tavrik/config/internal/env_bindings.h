@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavrik/config/internal/keys.h"
 #include "tavrik/config/util.h"
 
 namespace tavrik::config::internal {

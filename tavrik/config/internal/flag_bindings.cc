@@ -1,10 +1,17 @@
 #include "tavrik/config/internal/flag_bindings.h"
 
+#include "tavrik/base/csv.h"
 #include "tavrik/config/internal/conversions.h"
 
 namespace tavrik::config::internal {
 
 using convert::AnyValue;
+
+std::vector<std::string> readAsCSV(std::string_view text) {
+  auto [fields, err] = ReadCSVRecord(text);
+  if (err) return {};
+  return std::move(fields);
+}
 
 AnyValue ValueOfFlag(const FlagValue& flag) {
   const std::string type = flag.ValueType();

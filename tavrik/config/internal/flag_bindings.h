@@ -11,11 +11,15 @@
 #include <string_view>
 
 #include "tavrik/config/flags.h"
-#include "tavrik/config/util.h"
+#include "tavrik/config/internal/keys.h"
 #include "tavrik/convert/any_value.h"
 
 namespace tavrik::config::internal {
 
+// The first record of `text` read as comma-separated values (fields may be
+// double-quoted, "" standing for one quote inside them). An empty text or a
+// malformed record gives an empty list.
+std::vector<std::string> readAsCSV(std::string_view text);
 // The value a bound flag gives now, by its type name: an integer for the
 // int types, a boolean for "bool", a list for "stringSlice" (its text read as
 // comma-separated values), its text otherwise.

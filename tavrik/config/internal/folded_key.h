@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrik/config/util.h"
+#include "tavrik/config/internal/keys.h"
 
 namespace tavrik::config::internal {
 

@@ -5,7 +5,9 @@
 namespace tavrik::config::internal {
 namespace {
 
-constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
+constexpr std::uint64_t kSeed0 = 0x9e3779b97f4a7c15ull;
+constexpr std::uint64_t kSeed1 = 0xbf58476d1ce4e5b9ull;
+__extension__ using Wide = unsigned __int128;
 
 std::uint64_t Load(const char* p, std::size_t n) {
   std::uint64_t word = 0;
@@ -13,9 +15,32 @@ std::uint64_t Load(const char* p, std::size_t n) {
   return word;
 }
 
-std::uint64_t MixWord(std::uint64_t h, std::uint64_t word) {
-  h = (h ^ word) * kMultiplier;
-  return h ^ (h >> 29);
+// Both halves of the 128-bit product, folded: every input bit reaches
+// every output bit.
+std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+  const Wide product = static_cast<Wide>(a) * b;
+  return static_cast<std::uint64_t>(product) ^
+         static_cast<std::uint64_t>(product >> 64);
+}
+
+// The bytes of a key of up to 16 bytes as two words that together cover
+// every byte.
+void Words(const char* p, std::size_t n, std::uint64_t& a, std::uint64_t& b) {
+  if (n >= 8) {
+    a = Load(p, 8);
+    b = Load(p + n - 8, 8);
+  } else if (n >= 4) {
+    a = Load(p, 4);
+    b = Load(p + n - 4, 4);
+  } else if (n > 0) {
+    const auto byte = [p](std::size_t i) {
+      return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i]));
+    };
+    a = byte(0) << 16 | byte(n / 2) << 8 | byte(n - 1);
+    b = 0;
+  } else {
+    a = b = 0;
+  }
 }
 
 template <bool kCheck>
@@ -27,24 +52,26 @@ std::uint64_t Hash(std::string_view key, bool& foldable) {
   constexpr std::uint64_t kFromA = kOnes * (0x80 - 'A');
   constexpr std::uint64_t kAfterZ = kOnes * (0x80 - ('Z' + 1));
   std::uint64_t odd = 0;
-  auto word = [&](std::uint64_t w) {
+  auto check = [&odd](std::uint64_t w) {
     if constexpr (kCheck) odd |= (w | ((w + kFromA) & ~(w + kAfterZ))) & kHigh;
-    return w;
   };
   const char* p = key.data();
-  const std::size_t n = key.size();
-  std::uint64_t h = n * kMultiplier;
-  if (n >= 8) {
-    // Whole words, the last one overlapping the one before it.
-    std::size_t i = 0;
-    for (; i + 8 < n; i += 8) h = MixWord(h, word(Load(p + i, 8)));
-    h = MixWord(h, word(Load(p + n - 8, 8)));
-  } else {
-    h = MixWord(h, word(Load(p, n)));
+  std::size_t n = key.size();
+  std::uint64_t h = kSeed0 ^ n;
+  // 16 bytes at a time; the last (up to) 16 bytes below.
+  for (; n > 16; n -= 16, p += 16) {
+    const std::uint64_t a = Load(p, 8);
+    const std::uint64_t b = Load(p + 8, 8);
+    check(a);
+    check(b);
+    h = Mix(a ^ kSeed1, b ^ h);
   }
+  std::uint64_t a, b;
+  Words(p, n, a, b);
+  check(a);
+  check(b);
   if constexpr (kCheck) foldable = odd != 0;
-  h *= kMultiplier;
-  return h ^ (h >> 32);
+  return Mix(Mix(a ^ kSeed1, b ^ h), kSeed0 ^ key.size());
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #ifndef TAVRIK_CONFIG_INTERNAL_MAP_LAYER_H_
 #define TAVRIK_CONFIG_INTERNAL_MAP_LAYER_H_
 
-#include "tavrik/config/util.h"
+#include "tavrik/config/internal/keys.h"
+#include "tavrik/config/internal/settings_maps.h"
 #include "tavrik/convert/any_value.h"
 
 namespace tavrik::config::internal {

@@ -1,5 +1,6 @@
 #include "tavrik/config/internal/registry.h"
 
+#include "tavrik/config/internal/settings_maps.h"
 #include "tavrik/fs/os.h"
 
 namespace tavrik::config::internal {
@@ -48,7 +49,7 @@ bool IsPlain(const convert::AnyValue& v) {
 }  // namespace
 
 bool Registry::SetInPlace(std::string_view lcaseKey, std::uint64_t hash,
-                          const convert::AnyValue& value) {
+                          convert::AnyValue& value) {
   if (!layers.aliases.empty() || layers.typeByDefValue || sharesMaps_ ||
       !IsPlain(value)) {
     return false;
@@ -66,7 +67,7 @@ bool Registry::SetInPlace(std::string_view lcaseKey, std::uint64_t hash,
     return false;
   }
   it->second = value;
-  plan.value = value;
+  plan.value = std::move(value);
   return true;
 }
 

@@ -78,10 +78,10 @@ class Registry {
 
   // Set of a plain value, when an earlier Set of the key left its plan and
   // nothing has changed since: the value replaces the plain value stored
-  // there, which changes no other key's plan. False when this does not
-  // apply; the lock must be held.
+  // there, which changes no other key's plan. False (and `value` untouched)
+  // when this does not apply; the lock must be held.
   bool SetInPlace(std::string_view lcaseKey, std::uint64_t hash,
-                  const convert::AnyValue& value);
+                  convert::AnyValue& value);
   // Keeps the plan of a key that Set has just decided, an override stored
   // under `leaf` in `map` that answers as it is: the next lookup need not
   // resolve it. After Changed.

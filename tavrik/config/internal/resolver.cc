@@ -5,6 +5,7 @@
 
 #include "tavrik/config/internal/conversions.h"
 #include "tavrik/config/internal/map_layer.h"
+#include "tavrik/config/internal/settings_maps.h"
 
 namespace tavrik::config::internal {
 
