@@ -52,7 +52,7 @@ std::uint64_t Hash(std::string_view key, bool& foldable) {
   constexpr std::uint64_t kFromA = kOnes * (0x80 - 'A');
   constexpr std::uint64_t kAfterZ = kOnes * (0x80 - ('Z' + 1));
   std::uint64_t odd = 0;
-  auto check = [&odd](std::uint64_t w) {
+  auto check = [&](std::uint64_t w) {
     if constexpr (kCheck) odd |= (w | ((w + kFromA) & ~(w + kAfterZ))) & kHigh;
   };
   const char* p = key.data();
