@@ -77,12 +77,12 @@ void Registry::RememberOverride(std::string_view lcaseKey, std::uint64_t hash,
   LookupCache::Entry* entry = cache_.Find(lcaseKey, hash);
   if (entry == nullptr) entry = &cache_.Insert(lcaseKey, hash);
   Plan& plan = entry->plan;
-  if (!plan.constant() || plan.typed || plan.origin != Origin::kOverride) {
-    plan = Plan();
-    plan.tail = Plan::Tail::kValue;
-    plan.origin = Origin::kOverride;
+  if (plan.constant() && !plan.typed && plan.tail == Plan::Tail::kValue &&
+      plan.origin == Origin::kOverride) {
+    plan.value = value;  // as PlanOfOverride gives it, without a new plan
+  } else {
+    plan = PlanOfOverride(value);
   }
-  plan.value = value;
   plan.leafMap = std::move(map);
   plan.leafKey.assign(leaf);
   entry->generation = generation_;

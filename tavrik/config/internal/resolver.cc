@@ -169,6 +169,14 @@ Plan Resolve(const Layers& layers, std::string_view lcaseKey) {
   return plan;
 }
 
+Plan PlanOfOverride(const AnyValue& value) {
+  Plan plan;
+  plan.tail = Plan::Tail::kValue;
+  plan.value = value;
+  plan.origin = Origin::kOverride;
+  return plan;
+}
+
 Found Find(const Plan& plan, AnyValue& made) {
   for (const AliasHop& hop : plan.hops) LogAliasHop(hop);
   Environment* env = nullptr;

@@ -96,6 +96,12 @@ struct Plan {
 // The plan of a lower-case key.
 Plan Resolve(const Layers& layers, std::string_view lcaseKey);
 
+// The plan Resolve gives a key whose override holds `value` (not nothing),
+// when the registry has no aliases and does not convert by default values:
+// overrides come first. Set keeps it, so that the lookup after a Set need
+// not resolve the key.
+Plan PlanOfOverride(const convert::AnyValue& value);
+
 // What running a plan found: the value (null for nothing), where it came
 // from, and the flag or variable that gave it.
 struct Found {
