@@ -628,6 +628,11 @@ std::shared_ptr<fs::Fs> Pellan::FileSystem() const {
   return registry_->fs;
 }
 
+StringMap Pellan::ConfigMap() const {
+  Registry::Hold hold(registry_->lock);
+  return registry_->layers.config;
+}
+
 // The global registry.
 
 void Set(std::string_view key, AnyValue value) {

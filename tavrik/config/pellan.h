@@ -265,6 +265,10 @@ class Pellan {
 
   // The file system configuration files are reached through.
   std::shared_ptr<fs::Fs> FileSystem() const;
+  // The settings read from the configuration file, as the file gives them
+  // whatever the other sources hold: the registry's own map, shared, not
+  // copied (read it, do not change it).
+  StringMap ConfigMap() const;
 
   // Watching and remote providers (watch.cc, remote_provider.cc).
 

@@ -89,12 +89,6 @@ void Registry::RememberOverride(std::string_view lcaseKey, std::uint64_t hash,
   entry->sharedEdits = sharedEdits();
 }
 
-convert::StringMap ConfigMap(const Pellan& p) {
-  Registry& r = Access::Of(p);
-  Registry::Hold hold(r.lock);
-  return r.layers.config;
-}
-
 void ReplaceConfig(Pellan& p, convert::StringMap config) {
   insensitiviseMap(config);
   Registry& r = Access::Of(p);

@@ -126,7 +126,7 @@ auto WithPlan(const Pellan& p, std::string_view key, F&& fn) {
 
 // Whole-map access for the file and remote code and for tests. Replace*
 // folds the keys of the new map first.
-convert::StringMap ConfigMap(const Pellan& p);
+inline convert::StringMap ConfigMap(const Pellan& p) { return p.ConfigMap(); }
 void ReplaceConfig(Pellan& p, convert::StringMap config);
 convert::StringMap KVStoreMap(const Pellan& p);
 void ReplaceKVStore(Pellan& p, convert::StringMap kvstore);
