@@ -6,6 +6,7 @@
 #define TAVRIK_CONFIG_INTERNAL_LOOKUP_CACHE_H_
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -15,12 +16,90 @@
 
 namespace tavrik::config::internal {
 
+namespace hash_key {
+
+inline constexpr std::uint64_t kSeed0 = 0x9e3779b97f4a7c15ull;
+inline constexpr std::uint64_t kSeed1 = 0xbf58476d1ce4e5b9ull;
+__extension__ using Wide = unsigned __int128;
+
+inline std::uint64_t Load(const char* p, std::size_t n) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, n);
+  return word;
+}
+
+// Both halves of the 128-bit product, folded: every input bit reaches
+// every output bit.
+inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+  const Wide product = static_cast<Wide>(a) * b;
+  return static_cast<std::uint64_t>(product) ^
+         static_cast<std::uint64_t>(product >> 64);
+}
+
+// The bytes of a key of up to 16 bytes as two words that together cover
+// every byte.
+inline void Words(const char* p, std::size_t n, std::uint64_t& a,
+                  std::uint64_t& b) {
+  if (n >= 8) [[likely]] {
+    a = Load(p, 8);
+    b = Load(p + n - 8, 8);
+  } else if (n >= 4) {
+    a = Load(p, 4);
+    b = Load(p + n - 4, 4);
+  } else if (n > 0) {
+    const auto byte = [p](std::size_t i) {
+      return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i]));
+    };
+    a = byte(0) << 16 | byte(n / 2) << 8 | byte(n - 1);
+    b = 0;
+  } else {
+    a = b = 0;
+  }
+}
+
+// The high bit of every byte of `w` that lower-casing could change: an
+// ASCII capital, or any byte above 0x7f.
+inline std::uint64_t Foldable(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  // Added to an ASCII byte, these set its high bit when the byte is at
+  // least 'A', or above 'Z' (no carry reaches the next byte).
+  constexpr std::uint64_t kFromA = kOnes * (0x80 - 'A');
+  constexpr std::uint64_t kAfterZ = kOnes * (0x80 - ('Z' + 1));
+  return (w | ((w + kFromA) & ~(w + kAfterZ))) & kHigh;
+}
+
+template <bool kCheck>
+inline std::uint64_t Hash(std::string_view key, bool& foldable) {
+  const char* p = key.data();
+  std::size_t n = key.size();
+  std::uint64_t h = kSeed0 ^ n;
+  std::uint64_t odd = 0;
+  // 16 bytes at a time; the last (up to) 16 bytes below.
+  for (; n > 16; n -= 16, p += 16) {
+    const std::uint64_t a = Load(p, 8);
+    const std::uint64_t b = Load(p + 8, 8);
+    if constexpr (kCheck) odd |= Foldable(a) | Foldable(b);
+    h = Mix(a ^ kSeed1, b ^ h);
+  }
+  std::uint64_t a, b;
+  Words(p, n, a, b);
+  if constexpr (kCheck) foldable = (odd | Foldable(a) | Foldable(b)) != 0;
+  return Mix(a ^ kSeed1, b ^ h);
+}
+
+}  // namespace hash_key
+
 // A hash of the key's bytes.
-std::uint64_t HashKey(std::string_view key);
-// HashKey, and in the same pass whether lower-casing could change the key
-// (an ASCII capital or any byte above 0x7f): then `foldable` is set and the
-// hash is of no use.
-std::uint64_t HashKey(std::string_view key, bool& foldable);
+inline std::uint64_t HashKey(std::string_view key) {
+  bool unused = false;
+  return hash_key::Hash<false>(key, unused);
+}
+// HashKey, and in the same pass whether lower-casing could change the key:
+// then `foldable` is set and the hash is of no use.
+inline std::uint64_t HashKey(std::string_view key, bool& foldable) {
+  return hash_key::Hash<true>(key, foldable);
+}
 
 class LookupCache {
  public:
