@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "e2e_support.h"
 
@@ -232,6 +233,32 @@ TEST(CliTest, HelpNeedsNoGoWorkspace) {
   RunResult r = box.Tavrik({"help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kRootHelp);
+}
+
+TEST(CliTest, CompletionRequestsPrintOnlyTheCandidates) {
+  Sandbox box;
+  // The configuration file is read (and announced when running) as usual.
+  box.dir().WriteFile("home/.tavrik.yaml", "author: Jane Doe\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* out;
+  } kCases[] = {
+      {{"__completeNoDesc", ""}, "add\nhelp\ninit\n:4\n"},
+      {{"__complete", "init", "--license", "m"}, "mit\tMIT License\n:4\n"},
+      {{"__completeNoDesc", "add", "-l", "apache-"}, "apache-2.0\n:4\n"},
+      {{"__completeNoDesc", "init", "--lang", ""}, "go\nc++\n:4\n"},
+      {{"__completeNoDesc", "add", "--lang=c"}, "c++\n:4\n"},
+      {{"__completeNoDesc", "add", "serve", "-p", ""}, ":4\n"},
+      {{"__completeNoDesc", "init", "--pe"}, "--pellan\n:4\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args[1]);
+    RunResult r = box.Tavrik(c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "Completion ended with directive: NoFileComp\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(box.gopath() + "/src"));
 }
 
 TEST(CliTest, WorkspaceFromTheGoTool) {

@@ -150,7 +150,6 @@ void initAddFlags() {
                "variable name of parent command for this command");
   f.StringVar(&langName(), "lang", "",
               "language of the project: go or c++ (default: the project's)");
-  (void)addCmd().MarkFlagCustom("lang", "__tavrik_complete_lang");
 }
 
 }  // namespace tavrik::generator

@@ -86,7 +86,6 @@ void initInitFlags() {
   initCmd().Flags().StringVar(&langName(), "lang", "",
                               "language of the project: go or c++ (default "
                               "go)");
-  (void)initCmd().MarkFlagCustom("lang", "__tavrik_complete_lang");
 }
 
 }  // namespace tavrik::generator

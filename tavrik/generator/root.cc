@@ -2,6 +2,7 @@
 
 #include "tavrik/command/settings.h"
 #include "tavrik/config/pellan.h"
+#include "tavrik/generator/completions.h"
 #include "tavrik/generator/helpers.h"
 #include "tavrik/generator/settings.h"
 
@@ -18,12 +19,6 @@ Command& rootCmd() {
         "This application is a tool to generate the needed files\n"
         "to quickly create a Tavrik application.";
     c->Version = TAVRIK_VERSION;
-    // Completes the values of --lang (see initAddFlags, initInitFlags).
-    c->BashCompletionFunction =
-        "__tavrik_complete_lang()\n"
-        "{\n"
-        "    COMPREPLY=( $(compgen -W \"go c++\" -- \"$cur\") )\n"
-        "}\n";
     return c;
   }();
   return *cmd;
@@ -66,6 +61,7 @@ void initRoot() {
   // Defined now rather than by dispatch, so that `tavrik help` lists it as
   // `tavrik --help` does.
   rootCmd().InitDefaultVersionFlag();
+  initCompletions();
 }
 
 }  // namespace
