@@ -83,6 +83,11 @@ check "alpha --help: status" 0 "$status"
 check "alpha --help lists serve" \
   "  serve       A brief description of your command" \
   "$(grep -E '^  serve ' <<<"$out")"
+run "$app" __completeNoDesc s
+check "alpha completes its commands" "serve|:4" "${out//$'\n'/|}"
+run "$app" completion fish
+check "alpha prints its fish script" "complete -c alpha -f -k -a '(__alpha_complete)'" \
+  "$(grep -E '^complete -c alpha -f' <<<"$out")"
 run "$app" serve
 check "alpha serve" "serve called|" "$out|$err"
 run "$app" serve config

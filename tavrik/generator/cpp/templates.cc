@@ -173,6 +173,10 @@ to quickly create a Tavrik application.)";
     // Tavrik also supports local flags, which will only run
     // when this action is called directly.
     c->Flags().BoolP("toggle", "t", false, "Help message for toggle");
+
+    // "{{.appName}} completion bash|zsh|fish|powershell" prints the script that
+    // makes the shell complete this program's commands and flags.
+    c->AddCompletionCommand();
     return c;
   }();
   return *root;

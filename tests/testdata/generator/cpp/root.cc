@@ -78,6 +78,10 @@ to quickly create a Tavrik application.)";
     // Tavrik also supports local flags, which will only run
     // when this action is called directly.
     c->Flags().BoolP("toggle", "t", false, "Help message for toggle");
+
+    // "todo completion bash|zsh|fish|powershell" prints the script that
+    // makes the shell complete this program's commands and flags.
+    c->AddCompletionCommand();
     return c;
   }();
   return *root;
