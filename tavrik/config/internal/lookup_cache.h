@@ -103,11 +103,32 @@ inline std::uint64_t HashKey(std::string_view key, bool& foldable) {
 
 class LookupCache {
  public:
-  struct Entry {
-    std::string key;
+  class Entry {
+   public:
+    // Short keys are held in the entry itself: comparing a key found costs
+    // no further load.
+    std::string_view key() const {
+      return size_ <= kInline ? std::string_view(inline_, size_)
+                              : std::string_view(long_);
+    }
+    void SetKey(std::string_view key) {
+      size_ = key.size();
+      if (size_ <= kInline) {
+        std::memcpy(inline_, key.data(), size_);
+      } else {
+        long_.assign(key);
+      }
+    }
+
     std::uint64_t generation = 0;
     std::uint64_t sharedEdits = 0;
     Plan plan;
+
+   private:
+    static constexpr std::size_t kInline = 40;
+    std::size_t size_ = 0;
+    char inline_[kInline];
+    std::string long_;
   };
 
   // At most this many keys; one more clears the cache.
@@ -122,7 +143,9 @@ class LookupCache {
          i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
       if (slot.entry == nullptr) return nullptr;
-      if (slot.tag == tag && KeyEqual(slot.entry->key, key)) return slot.entry;
+      if (slot.tag == tag && KeyEqual(slot.entry->key(), key)) {
+        return slot.entry;
+      }
     }
   }
 

@@ -15,15 +15,18 @@ std::string Numbered(std::string stem, int i) {
 TEST(LookupCacheTest, FindsEveryKeyInsertedAsItGrows) {
   LookupCache cache;
   for (int i = 0; i < 3000; ++i) {
-    const std::string key = Numbered("group.key", i);
+    // Keys held in the entry and keys too long for that.
+    const std::string key =
+        Numbered(i % 2 == 0 ? "group.key" : std::string(50, 'k'), i);
     ASSERT_EQ(cache.Find(key, HashKey(key)), nullptr);
     cache.Insert(key, HashKey(key)).generation = static_cast<std::uint64_t>(i);
   }
   for (int i = 0; i < 3000; ++i) {
-    const std::string key = Numbered("group.key", i);
+    const std::string key =
+        Numbered(i % 2 == 0 ? "group.key" : std::string(50, 'k'), i);
     LookupCache::Entry* entry = cache.Find(key, HashKey(key));
     ASSERT_NE(entry, nullptr) << key;
-    EXPECT_EQ(entry->key, key);
+    EXPECT_EQ(entry->key(), key);
     EXPECT_EQ(entry->generation, static_cast<std::uint64_t>(i));
   }
   EXPECT_EQ(cache.Find("group.key", HashKey("group.key")), nullptr);
