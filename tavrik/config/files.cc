@@ -12,6 +12,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "tavrik/base/path.h"
 #include "tavrik/base/quote.h"
@@ -167,7 +168,19 @@ std::string absPathify(std::string_view in) {
   return path::Join({cwd, p});
 }
 
-void mergeMaps(const StringMap& src, const StringMap& tgt, const AnyMap* itgt) {
+namespace {
+
+// Two maps to merge, and the AnyMap that mirrors the target, if any.
+struct MergePair {
+  StringMap src;
+  StringMap tgt;
+  std::optional<AnyMap> mirror;
+};
+
+// Merges the entries of one level; nested maps to merge are added to
+// `pending`.
+void MergeLevel(const StringMap& src, const StringMap& tgt, const AnyMap* itgt,
+                std::vector<MergePair>& pending) {
   auto store = [&](const std::string& key, const AnyValue& value) {
     tgt.Set(key, value);
     if (itgt != nullptr) itgt->Set(AnyValue(key), value);
@@ -210,14 +223,32 @@ void mergeMaps(const StringMap& src, const StringMap& tgt, const AnyMap* itgt) {
     if (sv.kind() == Kind::kAnyMap) {
       logging::TRACE().Println("merging maps (must convert)");
       const AnyMap& tmap = tv.as_any_map();
-      mergeMaps(StringKeyedCopy(sv.as_any_map()), StringKeyedCopy(tmap), &tmap);
+      pending.push_back(MergePair{StringKeyedCopy(sv.as_any_map()),
+                                  StringKeyedCopy(tmap), tmap});
     } else if (sv.kind() == Kind::kStringMap) {
       logging::TRACE().Println("merging maps");
-      mergeMaps(sv.as_string_map(), tv.as_string_map(), nullptr);
+      pending.push_back(
+          MergePair{sv.as_string_map(), tv.as_string_map(), std::nullopt});
     } else {
       logging::TRACE().Println("setting value");
       store(key, sv);
     }
+  }
+}
+
+}  // namespace
+
+void mergeMaps(const StringMap& src, const StringMap& tgt, const AnyMap* itgt) {
+  // Nested maps wait in a list instead of a recursion, so that no depth of
+  // nesting can exhaust the stack.
+  std::vector<MergePair> pending;
+  pending.push_back(MergePair{
+      src, tgt, itgt != nullptr ? std::optional<AnyMap>(*itgt) : std::nullopt});
+  while (!pending.empty()) {
+    MergePair pair = std::move(pending.back());
+    pending.pop_back();
+    MergeLevel(pair.src, pair.tgt, pair.mirror ? &*pair.mirror : nullptr,
+               pending);
   }
 }
 

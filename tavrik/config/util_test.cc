@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrik/config/files.h"
 #include "tavrik/config/internal/flag_bindings.h"
 #include "tavrik/config/internal/keys.h"
 #include "tavrik/config/internal/settings_maps.h"
@@ -330,8 +331,8 @@ void OnSmallStack(std::size_t bytes, std::function<void()> fn) {
   pthread_attr_destroy(&attr);
 }
 
-// The walks over settings keep their own stack: a map nested thousands of
-// levels deep is walked on a thread stack of 128 KiB.
+// The walks over settings, and merging, keep their own stack: a map nested
+// thousands of levels deep is walked on a thread stack of 128 KiB.
 TEST(SettingsWalksTest, NeedNoThreadStackForDepth) {
   constexpr int kDepth = 3000;
   StringMap root;
@@ -353,6 +354,7 @@ TEST(SettingsWalksTest, NeedNoThreadStackForDepth) {
     insensitiviseMap(root);
     flattenAndMergeMap(keys, root, "");
     leaves = CountLeaves(root);
+    mergeMaps(copy, root, nullptr);
   });
   EXPECT_THAT(keys, UnorderedElementsAre(key));
   EXPECT_EQ(leaves, 1u);
