@@ -294,6 +294,8 @@ class Watchdog {
 
  private:
   void Run() {
+    // Stopping a TLS client may write its closing message.
+    SigpipeBlock no_sigpipe;
     std::unique_lock lock(mu_);
     if (!cv_.wait_until(lock, deadline_,
                         [&] { return finished_ || stopping_; })) {
@@ -322,13 +324,15 @@ std::string Seconds(std::chrono::milliseconds d) {
   return fmt::format("{:g}s", static_cast<double>(d.count()) / 1000);
 }
 
-// One exchange with one endpoint. `tried_others` is false when no other
+// One exchange with one endpoint. `try_others` is false when no other
 // endpoint should be tried (cancelled, or the answer was refused).
 Result<HttpAnswer> SendOnce(const std::string& endpoint,
                             const httplib::Request& request,
                             const RequestLimits& limits, Cancel* cancel,
                             bool* try_others) {
   *try_others = false;
+  // For the whole life of the client: closing a TLS connection writes too.
+  SigpipeBlock no_sigpipe;
   httplib::Client client(endpoint);
   client.set_connection_timeout(limits.connect_timeout);
   client.set_read_timeout(limits.deadline);
@@ -373,7 +377,6 @@ Result<HttpAnswer> SendOnce(const std::string& endpoint,
   }
   httplib::Error failure;
   {
-    SigpipeBlock no_sigpipe;
     httplib::Result res = client.send(req);
     failure = res ? httplib::Error::Success : res.error();
     if (res) answer.status = res->status;
