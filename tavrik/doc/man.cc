@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tavrik/doc/internal/pages.h"
@@ -246,8 +247,13 @@ std::string Page(Command& cmd, const GenManHeader& header,
     out += SynopsisLine(cmd, cmd.CommandPath() + " [command]");
   }
 
+  const ManExtras extras = header.Extras ? header.Extras(cmd) : ManExtras();
   const std::string& description = cmd.Long.empty() ? cmd.Short : cmd.Long;
-  if (!description.empty()) out += ".SH DESCRIPTION\n" + Body(description);
+  if (!description.empty() || !extras.Description.empty()) {
+    out += ".SH DESCRIPTION\n" + Body(description);
+    if (!description.empty() && !extras.Description.empty()) out += ".PP\n";
+    out += extras.Description;
+  }
 
   if (cmd.HasAvailableLocalFlags()) {
     out += ".SH OPTIONS\n" + Options(cmd.LocalFlags());
@@ -261,16 +267,32 @@ std::string Page(Command& cmd, const GenManHeader& header,
     for (std::string_view line : SplitLines(cmd.Example)) out += TextLine(line);
     out += ".fi\n.RE\n";
   }
-  if (header.ExtraSections) out += header.ExtraSections(cmd);
+  out += extras.Sections;
 
-  std::vector<const Command*> related;
-  if (cmd.HasParent()) related.push_back(cmd.Parent());
-  for (const Command* child : ChildPages(cmd)) related.push_back(child);
+  // "name (section)" of the parent's and children's pages, then the extras'
+  // "name(section)".
+  std::vector<std::pair<std::string, std::string>> related;
+  if (cmd.HasParent()) related.emplace_back(PageName(*cmd.Parent()), section);
+  for (const Command* child : ChildPages(cmd)) {
+    related.emplace_back(PageName(*child), section);
+  }
+  for (std::string_view page : extras.SeeAlso) {
+    const std::size_t open = page.rfind('(');
+    if (open == std::string_view::npos || !page.ends_with(")")) {
+      related.emplace_back(std::string(page), std::string());
+    } else {
+      related.emplace_back(
+          std::string(page.substr(0, open)),
+          std::string(page.substr(open + 1, page.size() - open - 2)));
+    }
+  }
   if (!related.empty()) {
     out += ".SH SEE ALSO\n";
     for (std::size_t i = 0; i < related.size(); ++i) {
-      out += ".BR " + Escape(PageName(*related[i])) + " (" + Escape(section) +
-             ")" + (i + 1 < related.size() ? ",\n" : "\n");
+      const auto& [name, sec] = related[i];
+      out += sec.empty() ? ".B " + Escape(name)
+                         : ".BR " + Escape(name) + " (" + Escape(sec) + ")";
+      out += i + 1 < related.size() ? ",\n" : "\n";
     }
   }
   return out;

@@ -11,13 +11,25 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tavrik/base/error.h"
 #include "tavrik/command/command.h"
 
 namespace tavrik::doc {
 
-// The fields of a page's title line.
+// Hand-written parts of a page, for what the command tree cannot say.
+struct ManExtras {
+  // man(7) text that continues the DESCRIPTION section.
+  std::string Description;
+  // Whole sections (".SH ENVIRONMENT" and what follows), placed before
+  // SEE ALSO.
+  std::string Sections;
+  // More references for SEE ALSO, such as "go(1)".
+  std::vector<std::string> SeeAlso;
+};
+
+// The fields of a page's title line, and its hand-written parts.
 struct GenManHeader {
   // Empty: the command path in upper case with "-" for spaces. Used for the
   // page of the command given; each descendant's page gets its own.
@@ -31,10 +43,8 @@ struct GenManHeader {
   std::string Source;
   // The manual's name, such as "User Commands"; may stay empty.
   std::string Manual;
-  // Sections written by hand for some pages: called with each page's
-  // command, it returns man(7) text (".SH ENVIRONMENT" and what follows)
-  // placed before SEE ALSO, or nothing.
-  std::function<std::string(const Command&)> ExtraSections;
+  // Called with each page's command; may be left empty.
+  std::function<ManExtras(const Command&)> Extras;
 };
 
 // Writes the page of `cmd`; returns the stream's write error. Defines the

@@ -60,9 +60,14 @@ TEST(ManTest, PageHoldsEverySection) {
   header.Date = "2026-02-03";
   header.Source = "prog 1.0";
   header.Manual = "Prog Manual";
-  header.ExtraSections = [](const Command& cmd) {
-    return cmd.Name() == "add" ? std::string(".SH FILES\nnone\n")
-                               : std::string();
+  header.Extras = [](const Command& cmd) {
+    ManExtras extras;
+    if (cmd.Name() == "add") {
+      extras.Description = "More on adding.\n";
+      extras.Sections = ".SH FILES\nnone\n";
+      extras.SeeAlso = {"git(1)"};
+    }
+    return extras;
   };
   const std::string page = Page(tree.add, header);
   for (const char* part : {
@@ -72,14 +77,15 @@ TEST(ManTest, PageHoldsEverySection) {
            ".SH SYNOPSIS\n.B prog add\nTEXT... [flags]\n",
            ".SH DESCRIPTION\nAdds a note.\n.PP\n.RS 4\n.nf\nprog add x\n"
            "prog add y\n.fi\n.RE\n.PP\n\\&.starts with a dot\n"
-           "a \\e backslash, a \\[u2018]quote\\[u2019] and \\-\\-flag\n",
+           "a \\e backslash, a \\[u2018]quote\\[u2019] and \\-\\-flag\n"
+           ".PP\nMore on adding.\n.SH OPTIONS\n",
            ".SH OPTIONS\n.TP\n\\fB\\-h\\fP, \\fB\\-\\-help\\fP\nhelp for add\n"
            ".TP\n\\fB\\-t\\fP, \\fB\\-\\-tag\\fP \\fIstrings\\fP\ntag the "
            "note\n",
            ".SH OPTIONS INHERITED FROM PARENT COMMANDS\n.TP\n\\fB\\-c\\fP, "
            "\\fB\\-\\-config\\fP \\fIfile\\fP\nconfig file\n",
            ".SH EXAMPLES\n.RS 4\n.nf\n  prog add \\(aqbuy milk\\(aq\n",
-           ".SH FILES\nnone\n.SH SEE ALSO\n.BR prog (1)\n",
+           ".SH FILES\nnone\n.SH SEE ALSO\n.BR prog (1),\n.BR git (1)\n",
        }) {
     EXPECT_THAT(page, HasSubstr(part));
   }
