@@ -38,6 +38,14 @@ if(NOT TARGET tavrik_deps::yaml_cpp)
     IMPORTED_LOCATION ${YAML_CPP_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES ${YAML_CPP_INCLUDE_DIR})
 endif()
+find_path(LIBYAML_INCLUDE_DIR yaml.h REQUIRED)
+find_library(LIBYAML_LIBRARY NAMES libyaml.a yaml REQUIRED)
+if(NOT TARGET tavrik_deps::libyaml)
+  add_library(tavrik_deps::libyaml UNKNOWN IMPORTED)
+  set_target_properties(tavrik_deps::libyaml PROPERTIES
+    IMPORTED_LOCATION ${LIBYAML_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${LIBYAML_INCLUDE_DIR})
+endif()
 find_path(TOMLPLUSPLUS_INCLUDE_DIR toml++/toml.h REQUIRED)
 if(NOT TARGET tavrik_deps::tomlplusplus)
   add_library(tavrik_deps::tomlplusplus INTERFACE IMPORTED)

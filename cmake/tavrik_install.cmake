@@ -56,7 +56,7 @@ function(tavrik_install_package)
       set(extra_libs " -lutf8proc")
     endif()
     if(name STREQUAL "formats")
-      set(extra_libs " -lyaml-cpp")
+      set(extra_libs " -lyaml-cpp -lyaml")
     endif()
     set(pc ${PROJECT_BINARY_DIR}/pkgconfig/tavrik-${name}.pc)
     file(WRITE ${pc}

@@ -29,7 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Building C++ programs against the libraries needs the headers of their
 # dependencies; the program itself runs without them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "libfmt-dev (>= 9), libutf8proc-dev, libyaml-cpp-dev, nlohmann-json3-dev, libtomlplusplus-dev")
+    "libfmt-dev (>= 9), libutf8proc-dev, libyaml-cpp-dev, libyaml-dev, nlohmann-json3-dev, libtomlplusplus-dev")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "golang-go, bash-completion, zsh")
 
 set(CPACK_SOURCE_GENERATOR TGZ)

@@ -1,5 +1,7 @@
 #include "tavrik/formats/json_codec.h"
 
+#include <fmt/core.h>
+
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "tavrik/base/unicode.h"
 #include "tavrik/formats/internal/containers.h"
+#include "tavrik/formats/internal/json_reader.h"
 #include "tavrik/formats/internal/text_forms.h"
 
 namespace tavrik::formats {
@@ -302,6 +305,23 @@ class Writer {
   std::string out_;
 };
 
+// The error for a text that the fast reader refused at offset `stop`, from
+// the detailed reader. The detailed reader takes a NUL byte for the end of
+// the text; what it accepts is refused at the byte where the fast reader
+// stopped.
+Result<AnyValue> ExplainRefusal(std::string_view text, std::size_t stop) {
+  auto [value, err] = internal::ParseJsonDetailed(text);
+  if (err) return err;
+  int line, column;
+  LineColumn(text, stop, line, column);
+  unsigned char c =
+      stop < text.size() ? static_cast<unsigned char>(text[stop]) : 0;
+  std::string reason =
+      c == 0 ? std::string("syntax error: unexpected NUL byte")
+             : fmt::format("syntax error: unexpected byte 0x{:02x}", c);
+  return Error(ParseError("json", line, column, std::move(reason)));
+}
+
 class JsonCodecImpl final : public Codec {
  public:
   std::string_view Name() const override { return "json"; }
@@ -316,27 +336,29 @@ class JsonCodecImpl final : public Codec {
 }  // namespace
 
 Result<AnyValue> ParseJson(std::string_view text) {
-  Builder builder(text);
-  bool ok =
-      nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
-                                nlohmann::json::input_format_t::json, true);
-  if (!ok || builder.error()) {
-    Error err = builder.error();
-    if (!err) err = ParseError("json", 0, 0, "malformed input");
-    return err;
-  }
-  return std::move(builder.result());
+  AnyValue value;
+  std::size_t stop = 0;
+  if (internal::ReadJsonValue(text, value, &stop)) return value;
+  return ExplainRefusal(text, stop);
 }
 
 Error DecodeJson(std::string_view text, StringMap& into) {
-  auto [value, err] = ParseJson(text);
-  if (err) return err;
+  // The fast reader fills an empty map in place; a refused text is read
+  // again by the detailed reader, which finds and explains the error (and
+  // leaves `into` as it found it).
+  if (into.empty()) {
+    if (internal::ReadJsonObject(text, into)) return {};
+    into.Clear();
+  }
+  AnyValue value;
+  std::size_t stop = 0;
+  if (!internal::ReadJsonValue(text, value, &stop)) {
+    auto [detailed, err] = ExplainRefusal(text, stop);
+    if (err) return err;
+    value = std::move(detailed);
+  }
   if (value.kind() != Kind::kStringMap) {
     return ParseError("json", 1, 1, "the top-level value is not an object");
-  }
-  if (into.empty()) {
-    into.storage().swap(value.as_string_map().storage());
-    return {};
   }
   for (const auto& [k, v] : value.as_string_map()) into.Set(k, v);
   return {};
@@ -361,4 +383,20 @@ const Codec& JsonCodec() {
   return codec;
 }
 
+namespace internal {
+
+Result<AnyValue> ParseJsonDetailed(std::string_view text) {
+  Builder builder(text);
+  bool ok =
+      nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
+                                nlohmann::json::input_format_t::json, true);
+  if (!ok || builder.error()) {
+    Error err = builder.error();
+    if (!err) err = ParseError("json", 0, 0, "malformed input");
+    return err;
+  }
+  return std::move(builder.result());
+}
+
+}  // namespace internal
 }  // namespace tavrik::formats

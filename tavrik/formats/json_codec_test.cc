@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 
+#include "tavrik/formats/internal/json_reader.h"
 #include "tavrik/formats/test_dump.h"
 
 namespace tavrik::formats {
@@ -31,6 +36,12 @@ TEST(JsonDecodeTest, Values) {
        "{s:\"\u00e9\U0001F600\n\"\\/\"}"},
       {R"({"dup":1,"dup":2})", "{dup:float64(2)}"},
       {" {} ", "{}"},
+      // Zero's sign, numbers below and beyond the float64 precision, a
+      // byte-order mark, long texts with escapes and multi-byte sequences.
+      {R"({"z":-0,"zf":-0.0,"tiny":1e-400,"long":12345678901234567890123})",
+       R"({long:float64(1.2345678901234568e+22) tiny:float64(0) z:float64(0) zf:float64(-0)})"},
+      {"\xEF\xBB\xBF{\"k\":\"a\\tbcdefghij\xC3\xA9klmnop\\u0041\"}",
+       "{k:\"a\tbcdefghij\xC3\xA9klmnopA\"}"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.input);
@@ -60,6 +71,12 @@ TEST(JsonDecodeTest, Errors) {
       {"{\n  \"a\": 1,\n}", 3, 1, "syntax error"},
       {"{\"a\": 1} x", 1, 10, "syntax error"},
       {"", 0, 0, ""},
+      // Bytes after a NUL byte are not ignored.
+      {std::string("{\"a\": 1}\0 x", 11), 1, 9, "unexpected NUL byte"},
+      {std::string("{\"a\": \"\0\"}", 10), 1, 8, "control character"},
+      {"{\"a\": \"\xff\"}", 1, 8, "ill-formed UTF-8 byte"},
+      {"{\"a\": \"\\ud800x\"}", 1, 14, "surrogate U+D800..U+DBFF"},
+      {"{\"a\": 1e400}", 1, 11, "number overflow parsing '1e400'"},
       {std::string(1500, '[') + std::string(1500, ']'), 0, 0,
        "nesting exceeds 1000 levels"},
   };
@@ -176,6 +193,58 @@ TEST(JsonEncodeTest, InvalidUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(text, R"({"s":"a\ufffdb"})");
   StringMap back;
   ASSERT_FALSE(DecodeJson(text, back));
+}
+
+// The public JSON parsing test files, when the checkout has them beside it:
+// y_ files must be accepted (and decode when they hold an object), n_ files
+// refused, and i_ files may go either way but must not crash. The fast
+// reader and the detailed one must agree on every file.
+TEST(JsonConformanceTest, ParsingTestFiles) {
+  const char* source = std::getenv("TAVRIK_SOURCE_DIR");
+  std::filesystem::path dir =
+      std::filesystem::path(source == nullptr ? "." : source) /
+      "../shared/reference/json/test_parsing";
+  if (!std::filesystem::is_directory(dir)) {
+    GTEST_SKIP() << "no JSON test files at " << dir.string();
+  }
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string text = bytes.str();
+    ++files;
+
+    AnyValue fast;
+    bool fast_ok = internal::ReadJsonValue(text, fast);
+    auto [detailed, detailed_err] = internal::ParseJsonDetailed(text);
+    // The detailed reader ends the text at a NUL byte; only the fast one
+    // refuses what follows.
+    if (name != "n_multidigit_number_then_00.json") {
+      EXPECT_EQ(fast_ok, !detailed_err)
+          << (detailed_err ? detailed_err.Message() : "");
+    }
+    if (fast_ok) {
+      EXPECT_EQ(Dump(fast), Dump(detailed));
+    }
+
+    StringMap into;
+    Error err = DecodeJson(text, into);
+    if (name.starts_with("y_")) {
+      EXPECT_TRUE(fast_ok);
+      std::size_t first = text.find_first_not_of(" \t\r\n");
+      if (first != std::string::npos && text[first] == '{') {
+        EXPECT_FALSE(err) << err.Message();
+      }
+    } else if (name.starts_with("n_")) {
+      EXPECT_FALSE(fast_ok);
+      ASSERT_TRUE(err);
+      EXPECT_NE(err.As<ParseError>(), nullptr) << err.Message();
+    }
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace

@@ -1,20 +1,16 @@
 #include "tavrik/formats/yaml_codec.h"
 
-#include <yaml-cpp/eventhandler.h>
-#include <yaml-cpp/exceptions.h>
-#include <yaml-cpp/parser.h>
-
 #include <charconv>
 #include <cmath>
-#include <istream>
+#include <cstdlib>
 #include <limits>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "tavrik/base/unicode.h"
 #include "tavrik/formats/internal/containers.h"
 #include "tavrik/formats/internal/text_forms.h"
+#include "tavrik/formats/internal/yaml_reader.h"
 
 namespace tavrik::formats {
 namespace {
@@ -26,15 +22,6 @@ using convert::StringMap;
 using convert::ValueList;
 
 constexpr int kMaxDepth = 1000;
-
-// An input stream over bytes that it does not own.
-class ViewBuf : public std::streambuf {
- public:
-  explicit ViewBuf(std::string_view text) {
-    char* p = const_cast<char*>(text.data());
-    setg(p, p, p + text.size());
-  }
-};
 
 bool IsOneOf(std::string_view s,
              std::initializer_list<std::string_view> words) {
@@ -107,262 +94,6 @@ bool ParseInteger(std::string_view s, AnyValue& out) {
                           : -static_cast<std::int64_t>(magnitude));
   return true;
 }
-
-std::string ScalarKeyText(const AnyValue& key) {
-  if (key.is_text()) return key.as_text();
-  if (key.kind() == Kind::kBool) return key.as_bool() ? "true" : "false";
-  if (key.is_signed()) return std::to_string(key.as_int());
-  if (key.is_unsigned()) return std::to_string(key.as_uint());
-  if (key.is_float()) return internal::FormatFloatShortest(key.as_float());
-  return "";
-}
-
-[[noreturn]] void Fail(const YAML::Mark& mark, const std::string& reason) {
-  throw YAML::ParserException(mark, reason);
-}
-
-// Builds the settings straight from the parser's events.
-class Builder final : public YAML::EventHandler {
- public:
-  Builder(StringMap& into, std::size_t budget) : into_(into), budget_(budget) {}
-
-  void OnDocumentStart(const YAML::Mark&) override {}
-  void OnDocumentEnd() override {}
-
-  void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override {
-    raw_ = "";
-    Add(mark, AnyValue(), anchor, true);
-  }
-
-  void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
-    if (anchor == 0 || anchor > anchors_.size() ||
-        !anchors_[anchor - 1].complete) {
-      Fail(mark, "recursive or unknown alias");
-    }
-    const Anchor& a = anchors_[anchor - 1];
-    raw_ = a.raw;
-    Count(mark, a.nodes);
-    Add(mark, Copy(a.value, 0), 0, a.is_scalar);
-  }
-
-  void OnScalar(const YAML::Mark& mark, const std::string& tag,
-                YAML::anchor_t anchor, const std::string& value) override {
-    raw_ = value;
-    Add(mark, Typed(mark, tag, value), anchor, true);
-  }
-
-  void OnSequenceStart(const YAML::Mark& mark, const std::string&,
-                       YAML::anchor_t anchor,
-                       YAML::EmitterStyle::value) override {
-    Open(mark, Frame::kSeq, anchor);
-  }
-  void OnSequenceEnd() override { Close(); }
-
-  void OnMapStart(const YAML::Mark& mark, const std::string&,
-                  YAML::anchor_t anchor, YAML::EmitterStyle::value) override {
-    Open(mark, frames_.empty() && !done_ ? Frame::kTop : Frame::kMap, anchor);
-  }
-  void OnMapEnd() override { Close(); }
-
-  bool done() const { return done_; }
-
- private:
-  struct Frame {
-    enum Type { kTop, kMap, kSeq } type;
-    AnyMap map;
-    ValueList list;
-    YAML::Mark mark;
-    YAML::anchor_t anchor = 0;
-    std::size_t nodes_at_start = 0;
-    bool has_key = false;
-    bool key_is_merge = false;
-    AnyValue key;
-    std::string key_text;
-    std::vector<AnyValue> merges;
-  };
-  struct Anchor {
-    AnyValue value;
-    std::string raw;
-    std::size_t nodes = 0;
-    bool is_scalar = false;
-    bool complete = false;
-  };
-
-  void Count(const YAML::Mark& mark, std::size_t n) {
-    nodes_ += n;
-    if (nodes_ > budget_) {
-      Fail(mark,
-           "the document expands to too many values (aliases nested too "
-           "deeply?)");
-    }
-  }
-
-  AnyValue Typed(const YAML::Mark& mark, const std::string& tag,
-                 const std::string& value) {
-    if (tag == "!" || tag == "tag:yaml.org,2002:str" ||
-        tag == "tag:yaml.org,2002:binary" ||
-        tag == "tag:yaml.org,2002:timestamp") {
-      return AnyValue::String(value);
-    }
-    if (tag == "tag:yaml.org,2002:null") return AnyValue();
-    AnyValue v = ResolveYamlScalar(value);
-    auto expect = [&](bool ok, const char* name) {
-      if (!ok)
-        Fail(mark, "cannot decode !!" + std::string(name) + " `" + value + "`");
-    };
-    if (tag == "tag:yaml.org,2002:int")
-      expect(v.is_signed() || v.is_unsigned(), "int");
-    if (tag == "tag:yaml.org,2002:bool")
-      expect(v.kind() == Kind::kBool, "bool");
-    if (tag == "tag:yaml.org,2002:float") {
-      if (v.is_signed()) v = AnyValue::Float64(static_cast<double>(v.as_int()));
-      if (v.is_unsigned())
-        v = AnyValue::Float64(static_cast<double>(v.as_uint()));
-      expect(v.is_float(), "float");
-    }
-    return v;
-  }
-
-  AnyValue Copy(const AnyValue& v, int depth) {
-    if (depth > kMaxDepth) Fail(YAML::Mark(), "nesting exceeds 1000 levels");
-    if (v.kind() == Kind::kAnyMap) {
-      AnyMap copy;
-      for (const auto& [k, e] : v.as_any_map()) copy.Set(k, Copy(e, depth + 1));
-      return copy;
-    }
-    if (v.kind() == Kind::kList) {
-      ValueList copy;
-      copy.storage().reserve(v.as_list().size());
-      for (const AnyValue& e : v.as_list()) copy.PushBack(Copy(e, depth + 1));
-      return copy;
-    }
-    return v;
-  }
-
-  void Open(const YAML::Mark& mark, Frame::Type type, YAML::anchor_t anchor) {
-    if (done_) return;
-    if (frames_.empty() && type != Frame::kTop) {
-      Fail(mark, "the top-level value is a sequence, not a mapping");
-    }
-    if (static_cast<int>(frames_.size()) >= kMaxDepth) {
-      Fail(mark, "nesting exceeds 1000 levels");
-    }
-    Count(mark, 1);
-    Frame f;
-    f.type = type;
-    f.mark = mark;
-    f.anchor = anchor;
-    f.nodes_at_start = nodes_;
-    if (anchor != 0) Reserve(anchor);
-    frames_.push_back(std::move(f));
-  }
-
-  void Close() {
-    if (frames_.empty()) return;
-    Frame f = std::move(frames_.back());
-    frames_.pop_back();
-    if (f.type == Frame::kSeq) {
-      Finish(f, AnyValue(f.list));
-      return;
-    }
-    // Merged mappings fill in the keys the mapping does not set itself.
-    for (const AnyValue& source : f.merges) {
-      for (const auto& [k, v] : source.as_any_map()) {
-        if (f.type == Frame::kTop) {
-          std::string text = ScalarKeyText(k);
-          if (!into_.Contains(text)) into_.Set(std::move(text), v);
-        } else if (!f.map.Contains(k)) {
-          f.map.Set(k, v);
-        }
-      }
-    }
-    if (f.type == Frame::kTop) {
-      done_ = true;
-      return;
-    }
-    Finish(f, AnyValue(f.map));
-  }
-
-  void Finish(const Frame& f, AnyValue value) {
-    if (f.anchor != 0) {
-      Anchor& a = anchors_[f.anchor - 1];
-      a.value = value;
-      a.nodes = nodes_ - f.nodes_at_start + 1;
-      a.complete = true;
-    }
-    Add(f.mark, std::move(value), 0, false, /*counted=*/true);
-  }
-
-  void Reserve(YAML::anchor_t anchor) {
-    if (anchors_.size() < anchor) anchors_.resize(anchor);
-    anchors_[anchor - 1] = Anchor{};
-  }
-
-  void Add(const YAML::Mark& mark, AnyValue value, YAML::anchor_t anchor,
-           bool is_scalar, bool counted = false) {
-    if (done_) return;
-    if (!counted) Count(mark, 1);
-    if (anchor != 0) {
-      Reserve(anchor);
-      anchors_[anchor - 1] = Anchor{value, raw_, 1, is_scalar, true};
-    }
-    if (frames_.empty()) {
-      // A document that is a single scalar: only nothing is accepted.
-      if (!value.is_nothing())
-        Fail(mark, "the top-level value is not a mapping");
-      done_ = true;
-      return;
-    }
-    Frame& top = frames_.back();
-    if (top.type == Frame::kSeq) {
-      top.list.PushBack(std::move(value));
-      return;
-    }
-    if (!top.has_key) {
-      if (!is_scalar) Fail(mark, "a mapping key must be a scalar");
-      top.has_key = true;
-      top.key_is_merge =
-          value.is_text() && raw_ == "<<" && value.as_text() == "<<";
-      top.key_text = value.is_nothing() ? std::string() : raw_;
-      top.key = std::move(value);
-      return;
-    }
-    top.has_key = false;
-    if (top.key_is_merge) {
-      AddMerge(mark, top, value);
-      return;
-    }
-    if (top.type == Frame::kTop) {
-      into_.Set(std::move(top.key_text), std::move(value));
-    } else {
-      top.map.Set(std::move(top.key), std::move(value));
-    }
-  }
-
-  void AddMerge(const YAML::Mark& mark, Frame& frame, const AnyValue& value) {
-    if (value.kind() == Kind::kAnyMap) {
-      frame.merges.push_back(value);
-      return;
-    }
-    if (value.kind() == Kind::kList) {
-      for (const AnyValue& e : value.as_list()) {
-        if (e.kind() != Kind::kAnyMap)
-          Fail(mark, "a merge key needs a mapping or a list of mappings");
-        frame.merges.push_back(e);
-      }
-      return;
-    }
-    Fail(mark, "a merge key needs a mapping or a list of mappings");
-  }
-
-  StringMap& into_;
-  std::size_t budget_;
-  std::size_t nodes_ = 0;
-  std::vector<Frame> frames_;
-  std::vector<Anchor> anchors_;
-  std::string raw_;
-  bool done_ = false;
-};
 
 // ---- Writer ----
 
@@ -543,8 +274,9 @@ class Writer {
       if (!(first && inline_first)) Indent(indent);
       first = false;
       Key(text, indent);
-      if (Error err = AfterKey(value, indent, Join(path, ScalarKeyText(key)),
-                               depth + 1)) {
+      if (Error err =
+              AfterKey(value, indent, Join(path, internal::ScalarKeyText(key)),
+                       depth + 1)) {
         return err;
       }
     }
@@ -693,20 +425,18 @@ AnyValue ResolveYamlScalar(std::string_view s) {
 }
 
 Error DecodeYaml(std::string_view text, StringMap& into) {
-  ViewBuf buf(text);
-  std::istream stream(&buf);
-  Builder builder(into,
-                  std::max<std::size_t>(std::size_t{1} << 16, 8 * text.size()));
-  try {
-    YAML::Parser parser(stream);
-    parser.HandleNextDocument(builder);
-  } catch (const YAML::Exception& e) {
-    return ParseError("yaml", e.mark.line < 0 ? 0 : e.mark.line + 1,
-                      e.mark.column < 0 ? 0 : e.mark.column + 1, e.msg);
-  } catch (const std::exception& e) {
-    return ParseError("yaml", 0, 0, e.what());
+  // The fast reader works on the target itself; a text it refuses is read
+  // again from the same start by the detailed reader, whose result and
+  // messages stand.
+  if (into.empty()) {
+    if (internal::ReadYamlFast(text, into)) return {};
+    into.Clear();
+    return internal::ReadYamlDetailed(text, into);
   }
-  return {};
+  StringMap::Storage before = into.storage();
+  if (internal::ReadYamlFast(text, into)) return {};
+  into.storage() = std::move(before);
+  return internal::ReadYamlDetailed(text, into);
 }
 
 Result<std::string> EncodeYaml(const StringMap& settings) {

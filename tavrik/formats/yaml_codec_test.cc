@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "tavrik/formats/internal/yaml_reader.h"
 #include "tavrik/formats/test_dump.h"
 
 namespace tavrik::formats {
@@ -98,6 +99,12 @@ TEST(YamlDecodeTest, Documents) {
     Error err = DecodeYaml(c.input, into);
     ASSERT_FALSE(err) << err.Message();
     EXPECT_EQ(Dump(into), c.want);
+    // Both readers take the document and build the same settings.
+    StringMap fast, detailed;
+    EXPECT_TRUE(internal::ReadYamlFast(c.input, fast));
+    EXPECT_FALSE(internal::ReadYamlDetailed(c.input, detailed));
+    EXPECT_EQ(Dump(fast), c.want);
+    EXPECT_EQ(Dump(detailed), c.want);
   }
 }
 

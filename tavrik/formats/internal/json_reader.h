@@ -1,0 +1,40 @@
+// The fast JSON reader behind DecodeJson and ParseJson: one pass over the
+// bytes straight into settings values. It only says whether the text is
+// JSON; the codec re-reads a refused text with the detailed reader, which
+// explains the error with its line and column.
+#ifndef TAVRIK_FORMATS_INTERNAL_JSON_READER_H_
+#define TAVRIK_FORMATS_INTERNAL_JSON_READER_H_
+
+#include <cstddef>
+#include <string_view>
+
+#include "tavrik/base/result.h"
+#include "tavrik/convert/any_value.h"
+
+namespace tavrik::formats::internal {
+
+// Reads one JSON value (RFC 8259, a leading UTF-8 byte-order mark allowed)
+// into `out`: objects become StringMaps (a repeated key keeps its last
+// value), arrays ValueLists, numbers float64, null nothing. False for any
+// text that is not JSON, for invalid UTF-8 in strings, for numbers beyond
+// the float64 range and for nesting deeper than 1000 levels; `out` is then
+// unspecified and `stop`, when given, holds the offset where reading
+// stopped.
+bool ReadJsonValue(std::string_view text, convert::AnyValue& out,
+                   std::size_t* stop = nullptr);
+
+// Reads a text whose value is an object, storing its members into `into`,
+// which must be empty. False when ReadJsonValue would be, or when the value
+// is not an object; `into` may then hold some of the members.
+bool ReadJsonObject(std::string_view text, convert::StringMap& into,
+                    std::size_t* stop = nullptr);
+
+// The reader that explains refusals: nlohmann-json's parser with the same
+// decoding. Its errors are ParseErrors with the line and column of the
+// offending byte.
+[[nodiscard]] Result<convert::AnyValue> ParseJsonDetailed(
+    std::string_view text);
+
+}  // namespace tavrik::formats::internal
+
+#endif  // TAVRIK_FORMATS_INTERNAL_JSON_READER_H_
