@@ -3,6 +3,8 @@
 #include <fmt/core.h>
 #include <toml++/toml.h>
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <variant>
@@ -90,6 +92,9 @@ class StandIns {
   }
 
   std::string_view text() const { return text_; }
+  // Whether the text held any of the characters, so that texts read from it
+  // need restoring.
+  bool used() const { return used_; }
 
   std::string Restore(std::string_view s) const {
     if (!used_) return std::string(s);
@@ -120,7 +125,15 @@ class StandIns {
 
   template <typename Pred>
   static std::size_t Find(std::string_view s, Pred pred) {
+    constexpr std::uint64_t kHigh = ~std::uint64_t{0} / 255 * 0x80;
     for (std::size_t i = 0; i < s.size();) {
+      // ASCII text, the common case, eight bytes at a time.
+      std::uint64_t word;
+      if (i + 8 <= s.size() &&
+          (std::memcpy(&word, s.data() + i, 8), (word & kHigh) == 0)) {
+        i += 8;
+        continue;
+      }
       if (static_cast<unsigned char>(s[i]) < 0x80) {
         ++i;
         continue;
@@ -154,7 +167,9 @@ class StandIns {
   bool used_ = false;
 };
 
-AnyValue FromNode(const toml::node& node, const StandIns& stand_ins) {
+// The settings value of `node`. Its strings are moved out, as the document
+// is dropped afterwards.
+AnyValue FromNode(toml::node& node, const StandIns& stand_ins) {
   switch (node.type()) {
     case toml::node_type::table: {
       StringMap map;
@@ -167,14 +182,17 @@ AnyValue FromNode(const toml::node& node, const StandIns& stand_ins) {
       return map;
     }
     case toml::node_type::array: {
-      const toml::array& array = *node.as_array();
+      toml::array& array = *node.as_array();
       ValueList list;
       list.storage().reserve(array.size());
-      for (const toml::node& e : array) list.PushBack(FromNode(e, stand_ins));
+      for (toml::node& e : array) list.PushBack(FromNode(e, stand_ins));
       return list;
     }
-    case toml::node_type::string:
-      return AnyValue::String(stand_ins.Restore(node.as_string()->get()));
+    case toml::node_type::string: {
+      std::string& text = node.as_string()->get();
+      return AnyValue::String(stand_ins.used() ? stand_ins.Restore(text)
+                                               : std::move(text));
+    }
     case toml::node_type::integer:
       return AnyValue::Int64(node.as_integer()->get());
     case toml::node_type::floating_point:
@@ -340,8 +358,14 @@ Error DecodeToml(std::string_view text, StringMap& into) {
   if (Error err = stand_ins.Prepare(text)) return err;
   try {
     toml::table table = toml::parse(stand_ins.text());
-    for (auto&& [key, value] : table)
-      into.Set(stand_ins.Restore(key.str()), FromNode(value, stand_ins));
+    // Each entry is dropped once converted, so that the memory it frees
+    // serves the next conversions.
+    auto& entries = into.storage();
+    for (auto it = table.begin(); it != table.end(); it = table.erase(it)) {
+      entries.insert_or_assign(entries.end(),
+                               stand_ins.Restore(it->first.str()),
+                               FromNode(it->second, stand_ins));
+    }
   } catch (const toml::parse_error& e) {
     return ParseError("toml", static_cast<int>(e.source().begin.line),
                       static_cast<int>(e.source().begin.column),
