@@ -360,9 +360,12 @@ Error Pellan::unmarshalReader(std::string_view bytes, StringMap& c,
   } else if (IsSupportedExt(type)) {
     // A format whose reader is not part of this build reads nothing.
     if (const formats::Codec* codec = formats::CodecFor(type)) {
-      if (Error err = codec->Decode(bytes, c)) {
+      // Readers that fold the keys as they read save the second pass.
+      bool folded = false;
+      if (Error err = codec->DecodeFoldingKeys(bytes, c, folded)) {
         return ConfigParseError(err, std::string(file));
       }
+      if (folded) return Error();
     }
   }
   insensitiviseMap(c);

@@ -74,6 +74,20 @@ class Codec {
   [[nodiscard]] virtual Error Decode(std::string_view bytes,
                                      convert::StringMap& into) const = 0;
 
+  // Decode, with the keys of `into`, and of the maps reached from it through
+  // map values (not through lists), lower-cased (unicode::ToLower) as they
+  // are read, the way a registry that ignores the case of keys stores them.
+  // `folded` tells whether that happened: a format may not fold while
+  // reading, and does not when `into` is not empty or when two keys of one
+  // map may be the same only once lower-cased; the keys are then as
+  // written. This one only decodes.
+  [[nodiscard]] virtual Error DecodeFoldingKeys(std::string_view bytes,
+                                                convert::StringMap& into,
+                                                bool& folded) const {
+    folded = false;
+    return Decode(bytes, into);
+  }
+
   // Renders `settings` as a file of this format; an EncodeError for values
   // the format cannot represent.
   [[nodiscard]] virtual Result<std::string> Encode(

@@ -328,6 +328,19 @@ class JsonCodecImpl final : public Codec {
   Error Decode(std::string_view bytes, StringMap& into) const override {
     return DecodeJson(bytes, into);
   }
+  Error DecodeFoldingKeys(std::string_view bytes, StringMap& into,
+                          bool& folded) const override {
+    folded = false;
+    if (into.empty()) {
+      bool collided = false;
+      if (internal::ReadJsonObjectFoldingKeys(bytes, into, collided)) {
+        folded = true;
+        return {};
+      }
+      into.Clear();
+    }
+    return DecodeJson(bytes, into);
+  }
   Result<std::string> Encode(const StringMap& settings) const override {
     return EncodeJsonIndent(AnyValue(settings), "", "  ");
   }

@@ -11,6 +11,7 @@
 
 #include "tavrik/base/unicode.h"
 #include "tavrik/formats/internal/containers.h"
+#include "tavrik/formats/internal/fold_key.h"
 #include "tavrik/formats/internal/text_forms.h"
 
 namespace tavrik::formats {
@@ -167,51 +168,93 @@ class StandIns {
   bool used_ = false;
 };
 
-// The settings value of `node`. Its strings are moved out, as the document
-// is dropped afterwards.
-AnyValue FromNode(toml::node& node, const StandIns& stand_ins) {
-  switch (node.type()) {
-    case toml::node_type::table: {
-      StringMap map;
-      auto& storage = map.storage();
-      // The table iterates in key order, so each entry goes at the end.
-      for (auto&& [key, value] : *node.as_table()) {
-        storage.emplace_hint(storage.end(), stand_ins.Restore(key.str()),
-                             FromNode(value, stand_ins));
-      }
-      return map;
+// Converts documents into settings. The documents' strings are moved out,
+// as they are dropped afterwards. With `fold_keys`, the keys of tables
+// reached through tables (not through arrays) are lower-cased; two keys of
+// one table that may be the same only once lower-cased set `collided` and
+// stop the conversion.
+class Converter {
+ public:
+  Converter(const StandIns& stand_ins, bool fold_keys)
+      : stand_ins_(stand_ins), fold_keys_(fold_keys) {}
+
+  bool collided() const { return collided_; }
+
+  // Stores the entries of `table` into `into`, dropping each from the table
+  // once converted, so the memory it frees serves the next conversions.
+  void Top(toml::table& table, StringMap& into) {
+    auto& entries = into.storage();
+    bool folded_any = false;
+    for (auto it = table.begin(); it != table.end() && !collided_;
+         it = table.erase(it)) {
+      Insert(entries, it->first.str(), it->second, fold_keys_, folded_any);
     }
-    case toml::node_type::array: {
-      toml::array& array = *node.as_array();
-      ValueList list;
-      list.storage().reserve(array.size());
-      for (toml::node& e : array) list.PushBack(FromNode(e, stand_ins));
-      return list;
-    }
-    case toml::node_type::string: {
-      std::string& text = node.as_string()->get();
-      return AnyValue::String(stand_ins.used() ? stand_ins.Restore(text)
-                                               : std::move(text));
-    }
-    case toml::node_type::integer:
-      return AnyValue::Int64(node.as_integer()->get());
-    case toml::node_type::floating_point:
-      return AnyValue::Float64(node.as_floating_point()->get());
-    case toml::node_type::boolean:
-      return AnyValue(node.as_boolean()->get());
-    case toml::node_type::date:
-      return AnyValue(ToTime(node.as_date()->get(), toml::time{}, 0, false));
-    case toml::node_type::time:
-      return AnyValue::String(TimeText(node.as_time()->get()));
-    case toml::node_type::date_time: {
-      const toml::date_time& v = node.as_date_time()->get();
-      return AnyValue(ToTime(v.date, v.time, v.offset ? v.offset->minutes : 0,
-                             v.offset.has_value()));
-    }
-    default:
-      return AnyValue();
   }
-}
+
+ private:
+  void Insert(StringMap::Storage& entries, std::string_view key_text,
+              toml::node& node, bool fold, bool& folded_any) {
+    std::string key = stand_ins_.Restore(key_text);
+    bool folded = fold && internal::FoldKeyInPlace(key);
+    folded_any = folded_any || folded;
+    std::size_t size = entries.size();
+    auto it = entries.try_emplace(entries.end(), std::move(key));
+    if (folded_any && entries.size() == size) {
+      collided_ = true;
+      return;
+    }
+    it->second = Value(node, fold);
+  }
+
+  AnyValue Value(toml::node& node, bool fold) {
+    switch (node.type()) {
+      case toml::node_type::table: {
+        StringMap map;
+        auto& storage = map.storage();
+        bool folded_any = false;
+        // The table iterates in key order, so each entry goes at the end.
+        for (auto&& [key, value] : *node.as_table()) {
+          Insert(storage, key.str(), value, fold, folded_any);
+          if (collided_) break;
+        }
+        return map;
+      }
+      case toml::node_type::array: {
+        toml::array& array = *node.as_array();
+        ValueList list;
+        list.storage().reserve(array.size());
+        for (toml::node& e : array) list.PushBack(Value(e, false));
+        return list;
+      }
+      case toml::node_type::string: {
+        std::string& text = node.as_string()->get();
+        return AnyValue::String(stand_ins_.used() ? stand_ins_.Restore(text)
+                                                  : std::move(text));
+      }
+      case toml::node_type::integer:
+        return AnyValue::Int64(node.as_integer()->get());
+      case toml::node_type::floating_point:
+        return AnyValue::Float64(node.as_floating_point()->get());
+      case toml::node_type::boolean:
+        return AnyValue(node.as_boolean()->get());
+      case toml::node_type::date:
+        return AnyValue(ToTime(node.as_date()->get(), toml::time{}, 0, false));
+      case toml::node_type::time:
+        return AnyValue::String(TimeText(node.as_time()->get()));
+      case toml::node_type::date_time: {
+        const toml::date_time& v = node.as_date_time()->get();
+        return AnyValue(ToTime(v.date, v.time, v.offset ? v.offset->minutes : 0,
+                               v.offset.has_value()));
+      }
+      default:
+        return AnyValue();
+    }
+  }
+
+  const StandIns& stand_ins_;
+  bool fold_keys_;
+  bool collided_ = false;
+};
 
 toml::date_time ToDateTime(const Time& time) {
   const int offset = internal::OffsetSeconds(time);
@@ -340,10 +383,44 @@ class Builder {
   }
 };
 
+// DecodeToml, with keys lower-cased as Converter describes when
+// `fold_keys`.
+Error DecodeTable(std::string_view text, StringMap& into, bool fold_keys,
+                  bool& collided) {
+  StandIns stand_ins;
+  if (Error err = stand_ins.Prepare(text)) return err;
+  try {
+    toml::table table = toml::parse(stand_ins.text());
+    Converter converter(stand_ins, fold_keys);
+    converter.Top(table, into);
+    collided = converter.collided();
+  } catch (const toml::parse_error& e) {
+    return ParseError("toml", static_cast<int>(e.source().begin.line),
+                      static_cast<int>(e.source().begin.column),
+                      std::string(e.description()));
+  } catch (const std::exception& e) {
+    return ParseError("toml", 0, 0, e.what());
+  }
+  return {};
+}
+
 class TomlCodecImpl final : public Codec {
  public:
   std::string_view Name() const override { return "toml"; }
   Error Decode(std::string_view bytes, StringMap& into) const override {
+    return DecodeToml(bytes, into);
+  }
+  Error DecodeFoldingKeys(std::string_view bytes, StringMap& into,
+                          bool& folded) const override {
+    folded = false;
+    if (!into.empty()) return DecodeToml(bytes, into);
+    bool collided = false;
+    Error err = DecodeTable(bytes, into, true, collided);
+    if (err || !collided) {
+      folded = !err;
+      return err;
+    }
+    into.Clear();
     return DecodeToml(bytes, into);
   }
   Result<std::string> Encode(const StringMap& settings) const override {
@@ -354,26 +431,8 @@ class TomlCodecImpl final : public Codec {
 }  // namespace
 
 Error DecodeToml(std::string_view text, StringMap& into) {
-  StandIns stand_ins;
-  if (Error err = stand_ins.Prepare(text)) return err;
-  try {
-    toml::table table = toml::parse(stand_ins.text());
-    // Each entry is dropped once converted, so that the memory it frees
-    // serves the next conversions.
-    auto& entries = into.storage();
-    for (auto it = table.begin(); it != table.end(); it = table.erase(it)) {
-      entries.insert_or_assign(entries.end(),
-                               stand_ins.Restore(it->first.str()),
-                               FromNode(it->second, stand_ins));
-    }
-  } catch (const toml::parse_error& e) {
-    return ParseError("toml", static_cast<int>(e.source().begin.line),
-                      static_cast<int>(e.source().begin.column),
-                      std::string(e.description()));
-  } catch (const std::exception& e) {
-    return ParseError("toml", 0, 0, e.what());
-  }
-  return {};
+  bool collided = false;
+  return DecodeTable(text, into, false, collided);
 }
 
 Result<std::string> EncodeToml(const StringMap& settings) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "tavrik/formats/internal/fold_key.h"
+
 namespace tavrik::formats::internal {
 namespace {
 
@@ -35,16 +37,17 @@ class Reader {
     return p_ == end_;
   }
 
-  bool ObjectDocument(StringMap::Storage& into) {
+  bool ObjectDocument(StringMap::Storage& into, bool fold_keys) {
     SkipSpace();
     if (p_ == end_ || *p_ != '{') return false;
     ++p_;
-    if (!Members(into, 1)) return false;
+    if (!Members(into, 1, fold_keys)) return false;
     SkipSpace();
     return p_ == end_;
   }
 
   std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
+  bool collided() const { return collided_; }
 
  private:
   void SkipSpace() {
@@ -54,15 +57,16 @@ class Reader {
     }
   }
 
-  // `depth` counts the containers open around the value.
-  bool Value(AnyValue& out, int depth) {
+  // `depth` counts the containers open around the value; `fold_keys` says
+  // whether an object's keys are lower-cased.
+  bool Value(AnyValue& out, int depth, bool fold_keys = false) {
     if (p_ == end_) return false;
     switch (*p_) {
       case '{': {
         if (depth >= kMaxDepth) return false;
         ++p_;
         StringMap map;
-        if (!Members(map.storage(), depth + 1)) return false;
+        if (!Members(map.storage(), depth + 1, fold_keys)) return false;
         out = AnyValue(std::move(map));
         return true;
       }
@@ -103,12 +107,13 @@ class Reader {
   }
 
   // After '{': members up to and including '}'.
-  bool Members(StringMap::Storage& map, int depth) {
+  bool Members(StringMap::Storage& map, int depth, bool fold_keys) {
     SkipSpace();
     if (p_ != end_ && *p_ == '}') {
       ++p_;
       return true;
     }
+    bool folded_any = false;
     while (true) {
       if (p_ == end_ || *p_ != '"') return false;
       ++p_;
@@ -118,11 +123,18 @@ class Reader {
       if (p_ == end_ || *p_ != ':') return false;
       ++p_;
       SkipSpace();
+      bool folded = fold_keys && FoldKeyInPlace(key);
+      folded_any = folded_any || folded;
       // Files written by programs usually list keys in order: the hint makes
       // each insertion constant time then. A repeated key keeps its last
       // value.
+      std::size_t size = map.size();
       auto it = map.try_emplace(map.end(), std::move(key));
-      if (!Value(it->second, depth)) return false;
+      if (folded_any && map.size() == size) {
+        collided_ = true;
+        return false;
+      }
+      if (!Value(it->second, depth, fold_keys)) return false;
       SkipSpace();
       if (p_ == end_) return false;
       if (*p_ == ',') {
@@ -392,6 +404,7 @@ class Reader {
   const char* begin_;
   const char* p_;
   const char* end_;
+  bool collided_ = false;
 };
 
 }  // namespace
@@ -405,9 +418,17 @@ bool ReadJsonValue(std::string_view text, AnyValue& out, std::size_t* stop) {
 
 bool ReadJsonObject(std::string_view text, StringMap& into, std::size_t* stop) {
   Reader reader(text);
-  if (reader.ObjectDocument(into.storage())) return true;
+  if (reader.ObjectDocument(into.storage(), false)) return true;
   if (stop != nullptr) *stop = reader.offset();
   return false;
+}
+
+bool ReadJsonObjectFoldingKeys(std::string_view text, StringMap& into,
+                               bool& collided) {
+  Reader reader(text);
+  bool ok = reader.ObjectDocument(into.storage(), true);
+  collided = reader.collided();
+  return ok;
 }
 
 }  // namespace tavrik::formats::internal

@@ -29,6 +29,14 @@ bool ReadJsonValue(std::string_view text, convert::AnyValue& out,
 bool ReadJsonObject(std::string_view text, convert::StringMap& into,
                     std::size_t* stop = nullptr);
 
+// ReadJsonObject with the keys of `into`, and of the objects reached from it
+// through members (not through arrays), lower-cased as they are read. An
+// object whose keys may be the same only once lower-cased ("a" and "A")
+// stops the reader with `collided` set, as the order in which such keys
+// replace each other is not the reader's to decide.
+bool ReadJsonObjectFoldingKeys(std::string_view text, convert::StringMap& into,
+                               bool& collided);
+
 // The reader that explains refusals: nlohmann-json's parser with the same
 // decoding. Its errors are ParseErrors with the line and column of the
 // offending byte.
