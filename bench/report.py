@@ -275,6 +275,22 @@ for n in (10, 100, 1000):
     FAIR.append(("dispatch", f"n={n}: build tree + dispatch once, ours / floor",
                  f"{CMD}:BM_BuildAndDispatch/{n}", f"{CMD}:BM_BuildAndDispatch_Floor/{n}",
                  4.0))
+# Reading files against the floor each format allows: simdjson's document
+# turned into an owning tree with folded keys, libyaml's events, toml++'s
+# parse (each including reading the file).
+FILES = "tavrik_files_bench"
+for mb in (1, 10):
+    FAIR += [
+        ("files", f"{mb} MB of JSON: ReadInConfig / simdjson and an owning tree "
+         "with folded keys",
+         f"{FILES}:BM_Json_ReadInConfig/{mb}", f"{FILES}:BM_Json_SimdjsonTree/{mb}", 1.5),
+        ("files", f"{mb} MB of JSON: ReadInConfig / simdjson's document alone",
+         f"{FILES}:BM_Json_ReadInConfig/{mb}", f"{FILES}:BM_Json_Simdjson/{mb}", None),
+        ("files", f"{mb} MB of YAML: ReadInConfig / libyaml's events",
+         f"{FILES}:BM_Yaml_ReadInConfig/{mb}", f"{FILES}:BM_Yaml_LibyamlEvents/{mb}", 3.0),
+        ("files", f"{mb} MB of TOML: ReadInConfig / toml++'s parse",
+         f"{FILES}:BM_Toml_ReadInConfig/{mb}", f"{FILES}:BM_Toml_Bare/{mb}", 1.25),
+    ]
 
 # (area, what, export, ours, baseline, largest ratio) of whole processes.
 PROCESS = [
@@ -393,8 +409,10 @@ CURVES = [
     ("bench-files.png", "Files: ReadInConfig against the file size", [
         ("JSON, ours", "tavrik_files_bench", "BM_Json_ReadInConfig"),
         ("JSON, bare parse", "tavrik_files_bench", "BM_Json_Bare"),
+        ("JSON, simdjson + owning tree", "tavrik_files_bench", "BM_Json_SimdjsonTree"),
         ("YAML, ours", "tavrik_files_bench", "BM_Yaml_ReadInConfig"),
         ("YAML, bare parse", "tavrik_files_bench", "BM_Yaml_Bare"),
+        ("YAML, libyaml events", "tavrik_files_bench", "BM_Yaml_LibyamlEvents"),
         ("TOML, ours", "tavrik_files_bench", "BM_Toml_ReadInConfig"),
         ("TOML, bare parse", "tavrik_files_bench", "BM_Toml_Bare"),
     ], "MB"),

@@ -1,23 +1,30 @@
 // The registry's ReadInConfig of a 1 MB and a 10 MB configuration file in
-// JSON, YAML and TOML, beside reading the same file and parsing it with the
-// bare library underneath (nlohmann-json, yaml-cpp, toml++).
+// JSON, YAML and TOML, beside reading the same file and parsing it with a
+// bare library: nlohmann-json's and yaml-cpp's documents, toml++'s table,
+// simdjson's document alone and turned into an owning tree with folded keys
+// (what a registry must at least build), and libyaml's events.
 //
 // The files are written once into a temporary directory: service sections
 // with texts, numbers, booleans, a list and a nested table each, one key per
 // section spelled with capitals so that folding has work to do.
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 #include <toml++/toml.h>
 #include <unistd.h>
 #include <yaml-cpp/yaml.h>
+#include <yaml.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "tavrik/config/pellan.h"
 #include "tavrik/formats/codec.h"
@@ -152,12 +159,138 @@ void BM_Toml_Bare(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 
+void BM_Json_Simdjson(benchmark::State& state) {
+  const std::string& path = FilePath("json", static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    simdjson::padded_string text;
+    if (simdjson::padded_string::load(path).get(text)) {
+      state.SkipWithError("simdjson could not read the file");
+      break;
+    }
+    simdjson::dom::parser parser;
+    simdjson::dom::element doc;
+    if (parser.parse(text).get(doc)) {
+      state.SkipWithError("simdjson refused the file");
+      break;
+    }
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
+// The least a registry can build from a document: a tree that owns its
+// texts, with maps ordered by key (settings iterate in key order) and keys
+// folded to lower case, numbers as float64 like ours.
+struct Node;
+using Object = std::map<std::string, Node, std::less<>>;
+using Array = std::vector<Node>;
+struct Node {
+  std::variant<std::monostate, bool, double, std::string,
+               std::unique_ptr<Object>, std::unique_ptr<Array>>
+      value;
+};
+
+std::string FoldedKey(std::string_view key) {
+  std::string folded(key);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+Node TreeOf(simdjson::dom::element e) {
+  using simdjson::dom::element_type;
+  switch (e.type()) {
+    case element_type::OBJECT: {
+      auto object = std::make_unique<Object>();
+      for (auto field : simdjson::dom::object(e)) {
+        object->insert_or_assign(object->end(), FoldedKey(field.key),
+                                 TreeOf(field.value));
+      }
+      return Node{std::move(object)};
+    }
+    case element_type::ARRAY: {
+      auto array = std::make_unique<Array>();
+      for (simdjson::dom::element item : simdjson::dom::array(e)) {
+        array->push_back(TreeOf(item));
+      }
+      return Node{std::move(array)};
+    }
+    case element_type::STRING:
+      return Node{std::string(std::string_view(e))};
+    case element_type::INT64:
+      return Node{static_cast<double>(std::int64_t(e))};
+    case element_type::UINT64:
+      return Node{static_cast<double>(std::uint64_t(e))};
+    case element_type::DOUBLE:
+      return Node{double(e)};
+    case element_type::BOOL:
+      return Node{bool(e)};
+    case element_type::NULL_VALUE:
+      return Node{};
+  }
+  return Node{};
+}
+
+void BM_Json_SimdjsonTree(benchmark::State& state) {
+  const std::string& path = FilePath("json", static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    simdjson::padded_string text;
+    if (simdjson::padded_string::load(path).get(text)) {
+      state.SkipWithError("simdjson could not read the file");
+      break;
+    }
+    simdjson::dom::parser parser;
+    simdjson::dom::element doc;
+    if (parser.parse(text).get(doc)) {
+      state.SkipWithError("simdjson refused the file");
+      break;
+    }
+    Node tree = TreeOf(doc);
+    benchmark::DoNotOptimize(tree);
+  }
+  state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
+// libyaml's parser producing every event of the file, and nothing built
+// from them.
+void BM_Yaml_LibyamlEvents(benchmark::State& state) {
+  const std::string& path = FilePath("yaml", static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::string text = Slurp(path);
+    yaml_parser_t parser;
+    yaml_parser_initialize(&parser);
+    yaml_parser_set_input_string(
+        &parser, reinterpret_cast<const unsigned char*>(text.data()),
+        text.size());
+    std::size_t events = 0;
+    bool done = false;
+    while (!done) {
+      yaml_event_t event;
+      if (!yaml_parser_parse(&parser, &event)) {
+        state.SkipWithError("libyaml refused the file");
+        break;
+      }
+      done = event.type == YAML_STREAM_END_EVENT;
+      yaml_event_delete(&event);
+      ++events;
+    }
+    yaml_parser_delete(&parser);
+    benchmark::DoNotOptimize(events);
+    if (!done) break;
+  }
+  state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
 #define FILE_BENCHMARK(fn) \
   BENCHMARK(fn)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)
 FILE_BENCHMARK(BM_Json_ReadInConfig);
 FILE_BENCHMARK(BM_Json_Bare);
+FILE_BENCHMARK(BM_Json_Simdjson);
+FILE_BENCHMARK(BM_Json_SimdjsonTree);
 FILE_BENCHMARK(BM_Yaml_ReadInConfig);
 FILE_BENCHMARK(BM_Yaml_Bare);
+FILE_BENCHMARK(BM_Yaml_LibyamlEvents);
 FILE_BENCHMARK(BM_Toml_ReadInConfig);
 FILE_BENCHMARK(BM_Toml_Bare);
 
