@@ -22,7 +22,9 @@
 //   plain scalar ("unknown token"), a plain scalar of a flow collection
 //   that goes on over several lines ("end of ... flow not found"), or an
 //   explicit key ('?') with nothing but a comment after it on its line (an
-//   empty key for libyaml; yaml-cpp reports a key that is not a scalar).
+//   empty key for libyaml; yaml-cpp reports a key that is not a scalar), or
+//   a block scalar ('|', '>') that starts on the line after a bare '-' in
+//   the column of the '-' (libyaml takes it as the entry's value).
 //
 // DecodeYaml answers with libyaml's reading where libyaml accepts the text,
 // and with yaml-cpp's (its settings or its error) otherwise.
@@ -33,6 +35,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/formats/round_trip.h"
 #include "fuzz/formats/same_value.h"
@@ -45,22 +48,49 @@ bool StartsALine(std::string_view text, std::string_view what) {
   return text.find("\n" + std::string(what)) != std::string_view::npos;
 }
 
-// A line holding only "?" after its indentation, or "?" and a comment: an
-// explicit empty key.
-bool HasEmptyExplicitKey(std::string_view text) {
+// The lines of `text`, without their line feeds.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos
-                                                   ? std::string_view::npos
-                                                   : end - start);
-    std::size_t first = line.find_first_not_of(' ');
-    if (first != std::string_view::npos && line[first] == '?') {
-      std::size_t next = line.find_first_not_of(" \r", first + 1);
-      if (next == std::string_view::npos || line[next] == '#') return true;
-    }
-    if (end == std::string_view::npos) break;
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
     start = end + 1;
+  }
+  return lines;
+}
+
+// A line holding only "?" after its indentation, or "?" and a comment: an
+// explicit empty key.
+bool HasEmptyExplicitKey(std::string_view text) {
+  for (std::string_view line : Lines(text)) {
+    std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string_view::npos || line[first] != '?') continue;
+    std::size_t next = line.find_first_not_of(" \r", first + 1);
+    if (next == std::string_view::npos || line[next] == '#') return true;
+  }
+  return false;
+}
+
+// A line holding only "-" after its indentation, where the next line that
+// is not blank starts a block scalar in the same column.
+bool HasBlockScalarUnderBareEntry(std::string_view text) {
+  std::vector<std::string_view> lines = Lines(text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::size_t column = lines[i].find_first_not_of(' ');
+    if (column == std::string_view::npos || lines[i][column] != '-' ||
+        lines[i].find_first_not_of(" \r", column + 1) !=
+            std::string_view::npos) {
+      continue;
+    }
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+      std::size_t first = lines[j].find_first_not_of(" \r");
+      if (first == std::string_view::npos) continue;
+      if (first == column && (lines[j][first] == '|' || lines[j][first] == '>'))
+        return true;
+      break;
+    }
   }
   return false;
 }
@@ -74,7 +104,9 @@ bool EndsInSpaces(std::string_view text) {
 
 // The texts where the parsers are known to differ, by what they hold.
 bool KnownToDiverge(std::string_view text) {
-  if (HasEmptyExplicitKey(text)) return true;
+  if (HasEmptyExplicitKey(text) || HasBlockScalarUnderBareEntry(text)) {
+    return true;
+  }
   if (EndsInSpaces(text) &&
       text.find_first_of("|>") != std::string_view::npos) {
     return true;

@@ -1,5 +1,7 @@
 #include "tavrik/formats/yaml_codec.h"
 
+#include <fmt/core.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -97,6 +99,14 @@ bool ParseInteger(std::string_view s, AnyValue& out) {
 
 // ---- Writer ----
 
+// Code points that a YAML reader does not take as they are: C1 controls,
+// of which U+0085 is a line break, like U+2028 and U+2029, and the
+// non-characters U+FFFE and U+FFFF. They are written as escapes.
+bool IsSpecialRune(char32_t r) {
+  return (r >= 0x80 && r <= 0x9F) || r == 0x2028 || r == 0x2029 ||
+         r == 0xFFFE || r == 0xFFFF;
+}
+
 bool NeedsQuotes(std::string_view s) {
   if (s.empty()) return true;
   if (!ResolveYamlScalar(s).is_text()) return true;
@@ -107,10 +117,18 @@ bool NeedsQuotes(std::string_view s) {
       s.find(" #") != std::string_view::npos) {
     return true;
   }
-  for (unsigned char c : s) {
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x20 || c == 0x7f) return true;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    unicode::DecodedRune r = unicode::DecodeRune(s.substr(i));
+    if (!r.valid || IsSpecialRune(r.rune)) return true;
+    i += r.width;
   }
-  return !unicode::ValidUtf8(s);
+  return false;
 }
 
 void AppendQuoted(std::string& out, std::string_view s) {
@@ -121,7 +139,13 @@ void AppendQuoted(std::string& out, std::string_view s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
       unicode::DecodedRune r = unicode::DecodeRune(s.substr(i));
-      if (r.valid) {
+      if (r.valid && r.rune <= 0xFF && IsSpecialRune(r.rune)) {
+        out += "\\x";
+        out += kHex[r.rune >> 4];
+        out += kHex[r.rune & 15];
+      } else if (r.valid && IsSpecialRune(r.rune)) {
+        out += fmt::format("\\u{:04X}", static_cast<std::uint32_t>(r.rune));
+      } else if (r.valid) {
         out.append(s.substr(i, r.width));
       } else {
         out += "\\x";

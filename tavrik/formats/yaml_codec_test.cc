@@ -199,6 +199,8 @@ TEST(YamlRoundTripTest, WriteThenReadGivesTheSameSettings) {
   inner.Set(AnyValue("list"),
             AnyValue(ValueList{AnyValue(), AnyValue(ValueList())}));
   StringMap settings{{"nested", AnyValue(inner)}};
+  // Among them line breaks to YAML 1.1 (U+0085, U+2028, U+2029) and C1
+  // controls.
   const char* kTexts[] = {"",
                           "true",
                           "No",
@@ -220,6 +222,9 @@ TEST(YamlRoundTripTest, WriteThenReadGivesTheSameSettings) {
                           "back\\slash",
                           "\x01",
                           "\u00e9t\u00e9",
+                          "nel\u0085x",
+                          "ls\u2028ps\u2029",
+                          "c1\u0080\u009f",
                           "[a]",
                           "{b}",
                           "*star",
@@ -254,6 +259,10 @@ TEST(YamlRoundTripTest, WriteThenReadGivesTheSameSettings) {
   Error read = YamlCodec().Decode(text, back);
   ASSERT_FALSE(read) << read.Message() << "\n" << text;
   EXPECT_EQ(Dump(back), Dump(settings)) << text;
+  // What the writer writes, the fast reader reads.
+  StringMap fast;
+  ASSERT_TRUE(internal::ReadYamlFast(text, fast)) << text;
+  EXPECT_EQ(Dump(fast), Dump(settings)) << text;
 }
 
 }  // namespace
