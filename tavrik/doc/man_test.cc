@@ -102,9 +102,9 @@ TEST(ManTest, PageHoldsEverySection) {
 
 TEST(ManTest, TreeHasOnePagePerAvailableCommand) {
   TestTree tree;
-  const stdfs::path dir = stdfs::path(::testing::TempDir()) / "tavrik-man-test";
-  stdfs::remove_all(dir);
-  stdfs::create_directories(dir);
+  std::string pattern = ::testing::TempDir() + "tavrik-man-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const stdfs::path dir = pattern;
   GenManHeader header;
   header.Section = "7";
   header.Date = "2026-02-03";

@@ -1,6 +1,7 @@
 #include "tavrik/doc/markdown.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,9 +28,10 @@ std::string ReadFile(const stdfs::path& path) {
 class MarkdownTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = stdfs::path(::testing::TempDir()) / "tavrik-markdown-test";
-    stdfs::remove_all(dir_);
-    stdfs::create_directories(dir_);
+    // A directory of its own: test cases and other test runs may run at once.
+    std::string pattern = ::testing::TempDir() + "tavrik-markdown-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
   }
   void TearDown() override { stdfs::remove_all(dir_); }
 
