@@ -313,6 +313,18 @@ TEST_F(HostileTest, TheTimeoutIsADeadlineForTheWholeRequest) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The number of threads of this process.
 int ThreadCount() {
   std::ifstream status("/proc/self/status");
@@ -390,10 +402,12 @@ TEST_F(HostileTest, ManyRegistriesWithWatchesLeaveNothingBehind) {
   const long first = space_after_first - space_before;
   const long last = AddressSpace() - space_before;
   SetRemoteConfig(nullptr);
-  // Within a tenth of the first round's growth; the sanitizers' allocators
-  // keep some memory of their own, far less than the stacks of one round's
-  // watch threads (200 of 8 MiB) that a leak would keep.
-  EXPECT_LE(last, first + std::max(first / 10, 256L * 1024))
+  // Within a tenth of the first round's growth. The sanitizers keep memory
+  // of their own for each thread that ran (hundreds of MB over the rounds),
+  // still well below the stacks of one round's watch threads (200 of 8 MiB)
+  // that a leak would keep: with them the bound is 1 GiB.
+  const long slack = kSanitized ? 1024L * 1024 : first / 10;
+  EXPECT_LE(last, first + slack)
       << "address space grew by " << first << " kB in the first round, " << last
       << " kB in all";
   sigaction(SIGPIPE, &old_action, nullptr);
