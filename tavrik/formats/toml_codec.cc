@@ -50,7 +50,7 @@ std::string TimeText(const toml::time& t) {
 }
 
 // toml++ 3.3 reaches an unreachable point (undefined behaviour) when it asks
-// whether a code point of U+00A1..U+0499, U+2F3E..U+3337 (but U+3000) or
+// whether a code point of U+00A1..U+0499, U+2C5E..U+3057 (but U+3000) or
 // U+FB26..U+FEFE is white space, which it does wherever white space may
 // follow. None of them is white space, so before parsing each is replaced by
 // a stand-in from the private-use plane 15 (one code point for one, so the
@@ -79,7 +79,7 @@ class StandIns {
       return ParseError("toml", line, column,
                         "private-use characters U+F0000..U+F0BCB cannot be "
                         "read together with "
-                        "U+00A1..U+0499, U+2F3E..U+3337 or U+FB26..U+FEFE");
+                        "U+00A1..U+0499, U+2C5E..U+3057 or U+FB26..U+FEFE");
     }
     used_ = true;
     copy_.reserve(text.size() + 64);
@@ -112,15 +112,15 @@ class StandIns {
  private:
   static int Index(char32_t c) {
     if (c >= 0xA1 && c <= 0x499) return static_cast<int>(c - 0xA1);
-    if (c >= 0x2F3E && c <= 0x3337 && c != 0x3000)
-      return 1017 + static_cast<int>(c - 0x2F3E);
+    if (c >= 0x2C5E && c <= 0x3057 && c != 0x3000)
+      return 1017 + static_cast<int>(c - 0x2C5E);
     if (c >= 0xFB26 && c <= 0xFEFE)
       return 1017 + 1018 + static_cast<int>(c - 0xFB26);
     return -1;
   }
   static char32_t Original(int k) {
     if (k < 1017) return 0xA1 + static_cast<char32_t>(k);
-    if (k < 1017 + 1018) return 0x2F3E + static_cast<char32_t>(k - 1017);
+    if (k < 1017 + 1018) return 0x2C5E + static_cast<char32_t>(k - 1017);
     return 0xFB26 + static_cast<char32_t>(k - 1017 - 1018);
   }
 

@@ -71,6 +71,9 @@ TEST(TomlDecodeTest, Errors) {
       {"caf\xc3\xa9 = 1\n", 1},
       {"s = \"\xc3\xa9\"\nt = \"\xf3\xb0\x80\x80\"\n", 2},
       {"a = \xe3\x8c\x80\n", 1},
+      // Found by fuzzing: U+2EFF, in the library's block U+2C5E..U+3057.
+      {"t \xe2\xbb\xbf", 1},
+      {"a = \xe2\xb1\x9e\n", 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.input);
@@ -86,6 +89,18 @@ TEST(TomlDecodeTest, Errors) {
         0u)
         << err.Message();
   }
+}
+
+// Inside strings and keys the characters the library cannot classify are
+// read as they are.
+TEST(TomlDecodeTest, UnclassifiableCharactersInStrings) {
+  const std::string text =
+      "\xe2\xb1\x9e \xe2\xbb\xbf \xe3\x81\x97 \xe3\x80\x80";
+  StringMap into;
+  ASSERT_FALSE(DecodeToml("\"k" + text + "\" = \"" + text + "\"\n", into));
+  const AnyValue* value = into.Find("k" + text);
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->as_text(), text);
 }
 
 TEST(TomlEncodeTest, ValuesTomlCannotRepresentAreErrors) {
