@@ -6,13 +6,14 @@
 #include <limits>
 #include <system_error>
 
+#include "tavrik/base/ascii.h"
 #include "tavrik/base/quote.h"
 
 namespace tavrik {
 namespace {
 
 char Lower(char c) { return static_cast<char>(c | 0x20); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using ascii::IsDigit;
 
 Error SyntaxError(std::string_view func, std::string_view num) {
   return NumError(std::string(func), std::string(num), ErrSyntax());
@@ -446,10 +447,8 @@ Result<double> ParseFloat(std::string_view s, int bitSize) {
 
 namespace {
 
-bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
-bool IsHexDigit(char c) {
-  return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f');
-}
+using ascii::IsHexDigit;
+using ascii::IsOctalDigit;
 
 // True when `body` (without sign) is digits of the base its prefix names.
 bool PrefixedDigitsOk(std::string_view body) {

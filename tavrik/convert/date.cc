@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "tavrik/base/ascii.h"
 #include "tavrik/convert/convert.h"
 
 namespace tavrik::convert {
@@ -114,8 +115,8 @@ Chunk NextChunk(std::string_view layout) {
   return {Field::kLiteral, 1};
 }
 
-bool IsDigit(std::string_view s, std::size_t i) {
-  return i < s.size() && s[i] >= '0' && s[i] <= '9';
+bool DigitAt(std::string_view s, std::size_t i) {
+  return i < s.size() && ascii::IsDigit(s[i]);
 }
 
 // Reads exactly `n` digits.
@@ -123,7 +124,7 @@ bool FixedNumber(std::string_view& s, std::size_t n, int& out) {
   if (s.size() < n) return false;
   out = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!IsDigit(s, i)) return false;
+    if (!DigitAt(s, i)) return false;
     out = out * 10 + (s[i] - '0');
   }
   s.remove_prefix(n);
@@ -132,10 +133,10 @@ bool FixedNumber(std::string_view& s, std::size_t n, int& out) {
 
 // Reads one or two digits.
 bool ShortNumber(std::string_view& s, int& out) {
-  if (!IsDigit(s, 0)) return false;
+  if (!DigitAt(s, 0)) return false;
   out = s[0] - '0';
   std::size_t n = 1;
-  if (IsDigit(s, 1)) {
+  if (DigitAt(s, 1)) {
     out = out * 10 + (s[1] - '0');
     n = 2;
   }
@@ -170,7 +171,7 @@ bool Nanoseconds(std::string_view s, std::size_t n, std::int32_t& out) {
   std::int32_t ns = 0;
   std::size_t i = 1;
   for (; i < n; ++i) {
-    if (!IsDigit(s, i)) return false;
+    if (!DigitAt(s, i)) return false;
     if (i <= 9) ns = ns * 10 + (s[i] - '0');
   }
   for (std::size_t k = n; k <= 9; ++k) ns *= 10;
@@ -289,13 +290,13 @@ std::optional<Time> ParseWithLayout(std::string_view layout,
         if (!FixedNumber(value, 2, second) || second > 59) return std::nullopt;
         // A fraction right after the seconds is read even when the layout
         // shows none, unless the layout's own fraction comes next.
-        if (value.size() >= 2 && value[0] == '.' && IsDigit(value, 1)) {
+        if (value.size() >= 2 && value[0] == '.' && DigitAt(value, 1)) {
           Chunk next = NextChunk(layout);
           if (next.field == Field::kFracFixed ||
               next.field == Field::kFracOptional)
             break;
           std::size_t len = 2;
-          while (IsDigit(value, len)) ++len;
+          while (DigitAt(value, len)) ++len;
           if (!Nanoseconds(value, len, nsec)) return std::nullopt;
           value.remove_prefix(len);
         }
@@ -347,9 +348,9 @@ std::optional<Time> ParseWithLayout(std::string_view layout,
         break;
       }
       case Field::kFracOptional: {
-        if (value.size() < 2 || value[0] != '.' || !IsDigit(value, 1)) break;
+        if (value.size() < 2 || value[0] != '.' || !DigitAt(value, 1)) break;
         std::size_t len = 2;
-        while (IsDigit(value, len)) ++len;
+        while (DigitAt(value, len)) ++len;
         if (!Nanoseconds(value, len, nsec)) return std::nullopt;
         value.remove_prefix(len);
         break;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "tavrik/base/ascii.h"
 #include "tavrik/base/error.h"
 
 namespace tavrik::flags {
@@ -13,14 +14,8 @@ constexpr std::uint8_t kV4InV6Prefix[12] = {0, 0, 0, 0, 0,    0,
                                             0, 0, 0, 0, 0xff, 0xff};
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using ascii::HexValue;
+using ascii::IsDigit;
 
 // Four decimal numbers 0 to 255 separated by dots, without leading zeros.
 bool ParseIPv4Bytes(std::string_view s, std::uint8_t* out) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tavrik/base/ascii.h"
 #include "tavrik/base/quote.h"
 #include "tavrik/base/unicode.h"
 #include "tavrik/formats/internal/containers.h"
@@ -35,12 +36,7 @@ std::size_t KeyHash(std::string_view key) {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using ascii::HexValue;
 
 // The characters that end a plain run of a value (kValueStop) or of a key
 // (both bits).

@@ -10,6 +10,7 @@
 
 #include "tavrik/base/quote.h"
 #include "tavrik/base/unicode.h"
+#include "tavrik/base/unquote.h"
 #include "tavrik/tmpl/internal/lexer.h"
 #include "tavrik/tmpl/internal/nodes.h"
 #include "tavrik/tmpl/template.h"
@@ -43,13 +44,6 @@ constexpr BuiltinName kBuiltins[] = {
     {"js", Builtin::kJs},           {"urlquery", Builtin::kUrlquery},
 };
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // One character of a quoted literal, with its escapes. On success `*s` is
 // advanced past it; `*is_byte` tells whether the value is a single byte
 // (plain ASCII, \x and octal escapes) rather than a code point.
@@ -78,73 +72,11 @@ bool UnquoteChar(std::string_view* s, char quote, char32_t* value,
     *s = in.substr(1);
     return true;
   }
-  if (in.size() <= 1) return false;
-  char e = in[1];
-  in = in.substr(2);
-  *is_byte = true;
-  switch (e) {
-    case 'a':
-      *value = '\a';
-      break;
-    case 'b':
-      *value = '\b';
-      break;
-    case 'f':
-      *value = '\f';
-      break;
-    case 'n':
-      *value = '\n';
-      break;
-    case 'r':
-      *value = '\r';
-      break;
-    case 't':
-      *value = '\t';
-      break;
-    case 'v':
-      *value = '\v';
-      break;
-    case '\\':
-      *value = '\\';
-      break;
-    case '\'':
-    case '"':
-      if (e != quote) return false;
-      *value = static_cast<unsigned char>(e);
-      break;
-    case 'x':
-    case 'u':
-    case 'U': {
-      std::size_t n = e == 'x' ? 2 : (e == 'u' ? 4 : 8);
-      if (in.size() < n) return false;
-      char32_t v = 0;
-      for (std::size_t i = 0; i < n; ++i) {
-        int h = HexValue(in[i]);
-        if (h < 0) return false;
-        v = v * 16 + static_cast<char32_t>(h);
-      }
-      in = in.substr(n);
-      if (e != 'x') {
-        if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
-        *is_byte = false;
-      }
-      *value = v;
-      break;
-    }
-    default: {
-      if (e < '0' || e > '7' || in.size() < 2) return false;
-      char32_t v = static_cast<char32_t>(e - '0');
-      for (int i = 0; i < 2; ++i) {
-        if (in[i] < '0' || in[i] > '7') return false;
-        v = v * 8 + static_cast<char32_t>(in[i] - '0');
-      }
-      if (v > 255) return false;
-      in = in.substr(2);
-      *value = v;
-      break;
-    }
-  }
-  *s = in;
+  const std::optional<GoEscape> escape = DecodeGoEscape(in, quote);
+  if (!escape) return false;
+  *value = escape->value;
+  *is_byte = escape->is_byte;
+  *s = in.substr(escape->width);
   return true;
 }
 
