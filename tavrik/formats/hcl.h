@@ -71,7 +71,10 @@ struct File {
 // "<<-EOF"); decimal, octal ("0" prefix) and hexadecimal integers; floats
 // with fraction or exponent; true and false; lists with an optional final
 // comma; nested objects. Text whose first non-blank character is "{" is read
-// as JSON. Errors are ParseErrors with the line and column.
+// as JSON: a member whose value is an object holding only objects becomes
+// one labelled block per inner object, in the order of the text
+// ({"a": {"b": {...}, "c": {...}}} reads as a "b" {...} and a "c" {...}).
+// Errors are ParseErrors with the line and column.
 [[nodiscard]] Result<File> Parse(std::string_view text);
 
 // Stores the settings of `file` into `into`, the way HCL 1 decodes a file

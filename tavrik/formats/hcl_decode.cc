@@ -1,106 +1,99 @@
-// Decoding HCL trees into settings, and the "hcl" codec.
+// Decoding HCL trees into settings (through the same sink that decodes text
+// as it is parsed), and the "hcl" codec.
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_set>
 #include <vector>
 
 #include "tavrik/formats/hcl.h"
+#include "tavrik/formats/internal/hcl_reader.h"
+#include "tavrik/formats/internal/hcl_sink.h"
 #include "tavrik/formats/json_codec.h"
 
 namespace tavrik::formats::hcl {
-
-namespace internal {
-// Decode that moves the values out of `file`.
-Error DecodeOwned(File& file, convert::StringMap& into);
-Error ParseAndDecode(std::string_view text, convert::StringMap& into);
-}  // namespace internal
 
 namespace {
 
 using convert::AnyValue;
 using convert::StringMap;
 using convert::ValueList;
+using internal::Key;
+using internal::SettingsSink;
 
-// Builds the settings of an object. With `Steal` the tree's texts and values
+// Feeds a tree into a SettingsSink. With `Steal` the tree's texts and values
 // are moved out instead of copied (the tree is discarded afterwards).
 template <bool Steal>
-class Builder {
+class TreeDecoder {
  public:
   using NodeRef = std::conditional_t<Steal, Node&, const Node&>;
 
-  static AnyValue Take(AnyValue& v) {
+  SettingsSink::Object Object(NodeRef object) {
+    SettingsSink::Object out;
+    std::vector<Key> keys;
+    for (auto& item : object.items) {
+      if (item.keys.empty()) continue;
+      keys.clear();
+      for (auto& k : item.keys) keys.push_back(Key{Take(k.text), k.raw});
+      if (item.value.kind == Node::Kind::kObject) {
+        sink_.Block(out, keys, Object(item.value), item.assign, false);
+      } else {
+        sink_.Assign(out, keys, Element(item.value), false);
+      }
+    }
+    return out;
+  }
+
+ private:
+  template <typename T>
+  static T Take(T& v) {
     if constexpr (Steal) {
       return std::move(v);
     } else {
       return v;
     }
   }
-  static AnyValue Take(const AnyValue& v) { return v; }
+  template <typename T>
+  static T Take(const T& v) {
+    return v;
+  }
 
-  // A value inside a list: objects stay plain maps.
-  static AnyValue Element(NodeRef node) {
+  // A value inside a list, or a non-object value of an item.
+  AnyValue Element(NodeRef node) {
     switch (node.kind) {
       case Node::Kind::kLiteral:
         return Take(node.literal.value);
-      case Node::Kind::kList:
-        return List(node);
-      case Node::Kind::kObject:
-        return Map(node);
+      case Node::Kind::kList: {
+        std::vector<AnyValue> elements;
+        elements.reserve(node.list.size());
+        for (auto& e : node.list) elements.push_back(Element(e));
+        AnyValue list;
+        sink_.List(elements.data(), elements.data() + elements.size(), list);
+        return list;
+      }
+      case Node::Kind::kObject: {
+        AnyValue map;
+        sink_.ListObject(Object(node), map);
+        return map;
+      }
     }
     return AnyValue();
   }
 
-  static AnyValue List(NodeRef node) {
-    ValueList list;
-    list.storage().reserve(node.list.size());
-    for (auto& e : node.list) list.PushBack(Element(e));
-    return list;
-  }
-
-  static StringMap Map(NodeRef object) {
-    StringMap map;
-    // Keys whose value came from an object: later blocks with the same key
-    // append to the list instead of replacing it.
-    std::unordered_set<std::string_view> from_objects;
-    for (auto& item : object.items) {
-      if (item.keys.empty()) continue;
-      const std::string& key = item.keys.front().text;
-      if (item.value.kind != Node::Kind::kObject) {
-        AnyValue value = item.value.kind == Node::Kind::kList
-                             ? List(item.value)
-                             : Take(item.value.literal.value);
-        auto [it, inserted] = map.storage().try_emplace(key, std::move(value));
-        if (!inserted) {
-          it->second = std::move(value);
-          from_objects.erase(key);
-        }
-        continue;
-      }
-      // Each label wraps the object in one more list holding one map.
-      AnyValue value = ValueList{AnyValue(Map(item.value))};
-      for (std::size_t i = item.keys.size(); i-- > 1;) {
-        value = ValueList{AnyValue(StringMap{{item.keys[i].text, value}})};
-      }
-      AnyValue* existing = map.Find(key);
-      if (existing != nullptr && existing->kind() == convert::Kind::kList &&
-          from_objects.count(key) != 0) {
-        for (const AnyValue& e : value.as_list())
-          existing->as_list().PushBack(e);
-        continue;
-      }
-      auto [it, inserted] =
-          map.storage().insert_or_assign(key, std::move(value));
-      from_objects.insert(it->first);
-    }
-    return map;
-  }
+  SettingsSink sink_;
 };
+
+void Store(StringMap& map, StringMap& into) {
+  if (into.empty()) {
+    into.storage().swap(map.storage());
+    return;
+  }
+  for (auto& [k, v] : map) into.Set(k, std::move(v));
+}
 
 }  // namespace
 
 Error Decode(const File& file, StringMap& into) {
-  StringMap map = Builder<false>::Map(file.root);
+  StringMap map = TreeDecoder<false>().Object(file.root).map;
   for (const auto& [k, v] : map) into.Set(k, v);
   return {};
 }
@@ -108,12 +101,8 @@ Error Decode(const File& file, StringMap& into) {
 namespace internal {
 
 Error DecodeOwned(File& file, StringMap& into) {
-  StringMap map = Builder<true>::Map(file.root);
-  if (into.empty()) {
-    into.storage().swap(map.storage());
-    return {};
-  }
-  for (auto& [k, v] : map) into.Set(k, std::move(v));
+  StringMap map = TreeDecoder<true>().Object(file.root).map;
+  Store(map, into);
   return {};
 }
 
@@ -133,6 +122,8 @@ class HclCodecImpl final : public Codec {
     return hcl::internal::ParseAndDecode(bytes, into);
   }
 
+  // The settings as JSON, read as nested blocks: a map of maps stays one
+  // block holding blocks, as the settings hold it.
   Result<std::string> Encode(
       const convert::StringMap& settings) const override {
     auto [json, err] = EncodeJsonCompact(convert::AnyValue(settings));
@@ -141,8 +132,11 @@ class HclCodecImpl final : public Codec {
       return Error(EncodeError("hcl", e != nullptr ? e->path() : "",
                                e != nullptr ? e->reason() : err.Message()));
     }
-    auto [file, parse_err] = hcl::Parse(json);
-    if (parse_err) return Error(EncodeError("hcl", "", parse_err.Message()));
+    hcl::File file;
+    if (Error parse_err = hcl::internal::ReadJson(
+            json, hcl::internal::JsonObjects::kAsBlocks, file.root)) {
+      return Error(EncodeError("hcl", "", parse_err.Message()));
+    }
     return hcl::Print(file);
   }
 };

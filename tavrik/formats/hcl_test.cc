@@ -99,6 +99,17 @@ TEST(HclDecodeTest, JsonText) {
       {R"({"l": [1, [2, "x"], {"m": {"k": false}}], "e": {}})",
        "l = [1, [2, \"x\"], {m = {k = false}}]\ne {}",
        "{e:[{}] l:[int(1) [int(2) \"x\"] {m:[{k:bool(false)}]}]}"},
+      // An object of objects is read as labels: one block per member, in
+      // the order of the text; with other members it stays one block.
+      {R"({"foo": {"baz": {"key": 7}, "bar": {"key": 12}}})",
+       "foo \"baz\" { key = 7 }\nfoo \"bar\" { key = 12 }",
+       "{foo:[{baz:[{key:int(7)}]} {bar:[{key:int(12)}]}]}"},
+      {R"({"a": {"b": {"x": {"k": 1}, "y": {"k": 2}}}})",
+       "a b x { k = 1 }\na b y { k = 2 }",
+       "{a:[{b:[{x:[{k:int(1)}]}]} {b:[{y:[{k:int(2)}]}]}]}"},
+      {R"({"foo": {"a": 1, "b": {"c": 2}}, "l": [{"x": {"y": {}}, "z": {}}]})",
+       "foo {\n a = 1\n b { c = 2 }\n}\nl = [{x y {}\n z {}}]",
+       "{foo:[{a:int(1) b:[{c:int(2)}]}] l:[{x:[{y:[{}]}] z:[{}]}]}"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.json);
@@ -323,6 +334,20 @@ TEST(HclCodecTest, EncodeWritesTheSettingsAsHcl) {
   EXPECT_EQ(
       Dump(back),
       R"({db:[{host:"h" opts:[{x:bool(true)}]}] name:"app" port:int(8080) ratio:float64(0.5) tags:["a" "b"]})");
+
+  // A map of maps stays one block of blocks, as the settings hold it.
+  auto [nested, nested_err] = HclCodec().Encode(StringMap{
+      {"m", AnyValue(StringMap{{"a", AnyValue(StringMap{{"x", AnyValue(1)}})},
+                               {"b", AnyValue(StringMap())}})}});
+  ASSERT_FALSE(nested_err) << nested_err.Message();
+  EXPECT_EQ(nested, R"("m" {
+  "a" {
+    "x" = 1
+  }
+
+  "b" {}
+}
+)");
 
   auto [none, none_err] = HclCodec().Encode(StringMap());
   ASSERT_FALSE(none_err);
