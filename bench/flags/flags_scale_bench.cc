@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/counted.h"
 #include "bench/flags/floor.h"
 #include "tavrik/flags/flag_set.h"
 
@@ -226,6 +227,32 @@ void BM_Help_Floor(benchmark::State& state) {
 }
 BENCHMARK(BM_Help_Floor)->Arg(10)->Arg(100)->Arg(1000);
 
+// One definition of n flags, for the instruction counts.
+template <int N>
+void DefineOnce() {
+  benchmark::DoNotOptimize(Define(N));
+}
+template <int N>
+void DefineOnceFloor() {
+  FloorSet set(N);
+  benchmark::DoNotOptimize(set);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const int counted =
+      RunCountedOperation(argc, argv,
+                          {{"define_10_ours", DefineOnce<10>},
+                           {"define_10_floor", DefineOnceFloor<10>},
+                           {"define_100_ours", DefineOnce<100>},
+                           {"define_100_floor", DefineOnceFloor<100>},
+                           {"define_1000_ours", DefineOnce<1000>},
+                           {"define_1000_floor", DefineOnceFloor<1000>}});
+  if (counted >= 0) return counted;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -5,6 +5,7 @@
 
 #include "tavrik/base/strconv.h"
 #include "tavrik/flags/flag_set.h"
+#include "tavrik/flags/internal/define.h"
 
 namespace tavrik::flags {
 
@@ -20,7 +21,7 @@ bool* FlagSet::Bool(std::string_view name, bool value, std::string_view usage) {
 
 bool* FlagSet::BoolP(std::string_view name, std::string_view shorthand,
                      bool value, std::string_view usage) {
-  auto v = std::make_shared<boolValue>(value);
+  auto v = internal::MakeValue<boolValue>(value);
   bool* p = v->Target();
   Flag* flag = VarPF(std::move(v), name, shorthand, usage);
   flag->NoOptDefVal = "true";
@@ -36,7 +37,7 @@ void FlagSet::BoolVarP(bool* p, std::string_view name,
                        std::string_view shorthand, bool value,
                        std::string_view usage) {
   Flag* flag =
-      VarPF(std::make_shared<boolValue>(value, p), name, shorthand, usage);
+      VarPF(internal::MakeValue<boolValue>(value, p), name, shorthand, usage);
   flag->NoOptDefVal = "true";
 }
 

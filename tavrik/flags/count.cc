@@ -25,7 +25,7 @@ std::int64_t* FlagSet::Count(std::string_view name, std::string_view usage) {
 
 std::int64_t* FlagSet::CountP(std::string_view name, std::string_view shorthand,
                               std::string_view usage) {
-  auto v = std::make_shared<countValue>(0);
+  auto v = internal::MakeValue<countValue>(0);
   std::int64_t* p = v->Target();
   VarPF(std::move(v), name, shorthand, usage)->NoOptDefVal = "+1";
   return p;

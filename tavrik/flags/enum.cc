@@ -7,6 +7,7 @@
 
 #include "tavrik/base/quote.h"
 #include "tavrik/flags/flag_set.h"
+#include "tavrik/flags/internal/define.h"
 
 namespace tavrik::flags {
 namespace {
@@ -82,7 +83,7 @@ std::string* FlagSet::EnumP(std::string_view name, std::string_view shorthand,
                             std::string_view usage) {
   CheckDefault(name, value, choices);
   const std::string text = UsageWithChoices(usage, choices);
-  auto v = std::make_shared<enumValue>(value, std::move(choices));
+  auto v = internal::MakeValue<enumValue>(value, std::move(choices));
   std::string* p = v->Target();
   VarPF(std::move(v), name, shorthand, text);
   return p;
@@ -100,7 +101,7 @@ void FlagSet::EnumVarP(std::string* p, std::string_view name,
                        std::string_view usage) {
   CheckDefault(name, value, choices);
   const std::string text = UsageWithChoices(usage, choices);
-  VarPF(std::make_shared<enumValue>(value, std::move(choices), p), name,
+  VarPF(internal::MakeValue<enumValue>(value, std::move(choices), p), name,
         shorthand, text);
 }
 

@@ -48,6 +48,12 @@ class boolFlag {
 
 // One flag definition.
 struct Flag : std::enable_shared_from_this<Flag> {
+  Flag() = default;
+  // A record with its names and help text, as a definer starts one.
+  Flag(std::string_view name, std::string_view shorthand,
+       std::string_view usage)
+      : Name(name), Shorthand(shorthand), Usage(usage) {}
+
   // Long name; normalised once the flag is added to a set.
   std::string Name;
   // Empty, or exactly one byte.

@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <iostream>
 #include <utility>
 
 #include "tavrik/base/process_args.h"
 #include "tavrik/base/quote.h"
+#include "tavrik/base/standard_streams.h"
+#include "tavrik/flags/internal/arena.h"
 
 namespace tavrik::flags {
 namespace {
@@ -45,10 +46,23 @@ void FlagSet::Init(std::string name, ErrorHandling errorHandling) {
   argsLenAtDash_ = -1;
 }
 
-void FlagSet::SetOutput(std::ostream* output) { output_ = output; }
+void FlagSet::SetOutput(std::ostream* output) {
+  output_ = output;
+  outputSource_ = nullptr;
+}
+
+void FlagSet::SetOutputSource(std::function<std::ostream&()> source) {
+  output_ = nullptr;
+  outputSource_ = std::move(source);
+}
 
 std::ostream& FlagSet::Output() const {
-  return output_ != nullptr ? *output_ : std::cerr;
+  if (output_ == nullptr && outputSource_) output_ = &outputSource_();
+  return output_ != nullptr ? *output_ : StandardError();
+}
+
+std::ostream* FlagSet::OutputStream() const {
+  return output_ != nullptr || !outputSource_ ? output_ : &Output();
 }
 
 void FlagSet::SetInterspersed(bool interspersed) {
@@ -62,13 +76,16 @@ void FlagSet::SetIgoreUnknownFlags(bool ignore) {
 void FlagSet::SetNormalizeFunc(NormalizeFunc n) {
   normalizeNameFunc_ = std::move(n);
   definitionStamp_ = NextStamp();
-  sortedFormal_.reset();
+  sortedFormal_ = {};
   // The keys of the set flags may change too, so their sorted view goes.
-  sortedActual_.reset();
+  sortedActual_ = {};
   // Snapshot first: each flag is re-keyed exactly once, whatever the new
   // keys are. Sorting the snapshot keeps collisions deterministic.
-  std::vector<std::pair<NormalizedName, Flag*>> entries(formal_.begin(),
-                                                        formal_.end());
+  std::vector<std::pair<NormalizedName, Flag*>> entries;
+  entries.reserve(formal_.size());
+  formal_.ForEach([&](const internal::FlagIndex::Entry& entry) {
+    entries.emplace_back(entry.key, entry.flag);
+  });
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   bool collided = false;
@@ -78,13 +95,8 @@ void FlagSet::SetNormalizeFunc(NormalizeFunc n) {
     flag->Name = nname;
     // The old key may already hold a flag re-keyed onto it in this loop;
     // only this flag's own entry moves.
-    if (auto it = formal_.find(fname);
-        it != formal_.end() && it->second == flag) {
-      formal_.erase(it);
-    }
-    auto [it, inserted] = formal_.insert_or_assign(nname, flag);
-    (void)it;
-    collided |= !inserted;
+    formal_.EraseIfHolds(fname, flag);
+    collided |= !formal_.InsertOrAssign(nname, flag);
   }
   // A set flag whose new key another flag took is no longer one of the set
   // flags, as its key now names the other.
@@ -106,8 +118,7 @@ NormalizedName FlagSet::normalizeFlagName(std::string_view name) {
 }
 
 Flag* FlagSet::lookupNormalized(std::string_view name) const {
-  auto it = formal_.find(name);
-  return it == formal_.end() ? nullptr : it->second;
+  return formal_.Find(name);
 }
 
 Flag* FlagSet::Lookup(std::string_view name) const {
@@ -129,8 +140,14 @@ Flag* FlagSet::ShorthandLookup(std::string_view name) const {
         "can not look up shorthand which is more than one ASCII character: {}",
         Quote(name)));
   }
-  if (shorthands_.empty()) return nullptr;
-  return shorthands_[static_cast<unsigned char>(name[0])];
+  return flagOfShorthand(static_cast<unsigned char>(name[0]));
+}
+
+Flag* FlagSet::flagOfShorthand(unsigned char c) const {
+  for (const auto& [shorthand, flag] : shorthands_) {
+    if (shorthand == c) return flag;
+  }
+  return nullptr;
 }
 
 bool FlagSet::Changed(std::string_view name) const {
@@ -139,10 +156,11 @@ bool FlagSet::Changed(std::string_view name) const {
 }
 
 bool FlagSet::HasAvailableFlags() const {
-  for (const auto& entry : formal_) {
-    if (!entry.second->Hidden && entry.second->Deprecated.empty()) return true;
-  }
-  return false;
+  bool available = false;
+  formal_.ForEach([&](const internal::FlagIndex::Entry& entry) {
+    available |= !entry.flag->Hidden && entry.flag->Deprecated.empty();
+  });
+  return available;
 }
 
 std::string FlagSet::Arg(int i) const {
@@ -152,10 +170,8 @@ std::string FlagSet::Arg(int i) const {
 
 Flag* FlagSet::VarPF(std::shared_ptr<flags::Value> value, std::string_view name,
                      std::string_view shorthand, std::string_view usage) {
-  auto flag = std::make_shared<Flag>();
-  flag->Name = name;
-  flag->Shorthand = shorthand;
-  flag->Usage = usage;
+  auto flag = std::allocate_shared<Flag>(internal::ArenaAllocator<Flag>(), name,
+                                         shorthand, usage);
   flag->DefValue = value->String();
   flag->Value = std::move(value);
   Flag* result = flag.get();
@@ -175,21 +191,24 @@ void FlagSet::Var(std::shared_ptr<flags::Value> value, std::string_view name,
 
 void FlagSet::AddFlag(std::shared_ptr<Flag> flag) {
   definitionStamp_ = NextStamp();
-  if (formal_.empty()) {
-    // Spare the first few rehashes and regrowths of a set being filled.
-    formal_.reserve(16);
-    orderedFormal_.reserve(16);
-  }
-  auto [it, inserted] =
-      formal_.try_emplace(normalizeFlagName(flag->Name), nullptr);
+  Flag* raw = flag.get();
+  auto [entry, inserted] =
+      normalizeNameFunc_
+          ? formal_.TryEmplace(normalizeNameFunc_(*this, raw->Name), raw)
+          : formal_.TryEmplace(raw->Name, raw);
   if (!inserted) {
     std::string message =
-        fmt::format("{} flag redefined: {}", name_, flag->Name);
+        fmt::format("{} flag redefined: {}", name_, raw->Name);
     Output() << message << '\n';
     throw ProgrammingError(message);
   }
-  it->second = flag.get();
-  flag->Name = it->first;
+  if (entry->key != raw->Name) raw->Name = entry->key;
+  addFiled(std::move(flag));
+}
+
+void FlagSet::addFiled(std::shared_ptr<Flag> flag) {
+  // Spare the first few regrowths of a set being filled.
+  if (orderedFormal_.empty()) orderedFormal_.reserve(8);
   Flag* raw = flag.get();
   orderedFormal_.push_back(std::move(flag));
 
@@ -198,15 +217,15 @@ void FlagSet::AddFlag(std::shared_ptr<Flag> flag) {
     fatal(fmt::format("{} shorthand is more than one ASCII character",
                       Quote(raw->Shorthand)));
   }
-  if (shorthands_.empty()) shorthands_.assign(256, nullptr);
   unsigned char c = static_cast<unsigned char>(raw->Shorthand[0]);
-  if (const Flag* used = shorthands_[c]; used != nullptr) {
+  if (const Flag* used = flagOfShorthand(c); used != nullptr) {
     fatal(fmt::format(
         "unable to redefine {} shorthand in {} flagset: it's already used for "
         "{} flag",
         QuoteByte(c), Quote(name_), Quote(used->Name)));
   }
-  shorthands_[c] = raw;
+  if (shorthands_.empty()) shorthands_.reserve(8);
+  shorthands_.emplace_back(c, raw);
 }
 
 void FlagSet::AddFlagSet(const FlagSet* newSet) {
@@ -214,7 +233,16 @@ void FlagSet::AddFlagSet(const FlagSet* newSet) {
   // VisitAll may refresh the other set's cached sorted view; that is
   // bookkeeping only, the set's contents stay as they are.
   const_cast<FlagSet*>(newSet)->VisitAll([this](Flag& flag) {
-    if (Lookup(flag.Name) == nullptr) AddFlag(flag.shared_from_this());
+    if (normalizeNameFunc_) {
+      if (Lookup(flag.Name) == nullptr) AddFlag(flag.shared_from_this());
+      return;
+    }
+    // Without a normalisation the name is the key: one search both tells
+    // whether the name is taken and files the flag when it is not.
+    if (formal_.TryEmplace(flag.Name, &flag).second) {
+      definitionStamp_ = NextStamp();
+      addFiled(flag.shared_from_this());
+    }
   });
 }
 
@@ -284,28 +312,58 @@ Error FlagSet::setFlag(Flag& flag, std::string_view value) {
   return Error();
 }
 
-FlagSet::SortedView FlagSet::sortFlags(const FlagMap& flags) {
-  std::vector<std::pair<std::string_view, Flag*>> keyed;
-  keyed.reserve(flags.size());
-  for (const auto& [key, flag] : flags) keyed.emplace_back(key, flag);
-  std::sort(keyed.begin(), keyed.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  auto sorted = std::make_shared<std::vector<Flag*>>();
-  sorted->reserve(keyed.size());
-  for (const auto& entry : keyed) sorted->push_back(entry.second);
-  return sorted;
+namespace {
+
+using Keyed = std::pair<std::string_view, Flag*>;
+
+// Room for n keyed flags: on the stack for the usual few.
+class KeyedBuffer {
+ public:
+  explicit KeyedBuffer(std::size_t n) {
+    if (n > kOnStack) {
+      onHeap_.resize(n);
+      data_ = onHeap_.data();
+    }
+  }
+  Keyed* data() { return data_; }
+
+ private:
+  static constexpr std::size_t kOnStack = 16;
+  Keyed onStack_[kOnStack];
+  std::vector<Keyed> onHeap_;
+  Keyed* data_ = onStack_;
+};
+
+}  // namespace
+
+FlagSet::SortedView FlagSet::sortKeyed(Keyed* keyed, std::size_t n) {
+  std::sort(keyed, keyed + n,
+            [](const Keyed& a, const Keyed& b) { return a.first < b.first; });
+  SortedView view{std::make_shared<Flag*[]>(n), n};
+  for (std::size_t i = 0; i < n; ++i) view.flags[i] = keyed[i].second;
+  return view;
+}
+
+FlagSet::SortedView FlagSet::sortFlags(const internal::FlagIndex& flags) {
+  KeyedBuffer buffer(flags.size());
+  Keyed* keyed = buffer.data();
+  std::size_t n = 0;
+  flags.ForEach([&](const internal::FlagIndex::Entry& entry) {
+    keyed[n++] = {entry.key, entry.flag};
+  });
+  return sortKeyed(keyed, n);
 }
 
 void FlagSet::VisitAll(const std::function<void(Flag&)>& fn) {
   if (formal_.empty()) return;
   if (SortFlags) {
-    if (!sortedFormal_ || sortedFormal_->size() != formal_.size()) {
+    if (!sortedFormal_.flags || sortedFormal_.size != formal_.size()) {
       sortedFormal_ = sortFlags(formal_);
     }
     // Holding the view keeps it alive if fn defines flags and a nested visit
     // rebuilds the cache.
-    SortedView view = sortedFormal_;
-    for (Flag* flag : *view) fn(*flag);
+    const SortedView view = sortedFormal_;
+    for (std::size_t i = 0; i < view.size; ++i) fn(*view.flags[i]);
   } else {
     // Flags that fn defines are not visited; indexing survives the growth.
     const std::size_t n = orderedFormal_.size();
@@ -315,30 +373,26 @@ void FlagSet::VisitAll(const std::function<void(Flag&)>& fn) {
 
 FlagSet::SortedView FlagSet::sortActual() const {
   // The set flags under their keys in this set, sorted as sortFlags does.
-  std::vector<std::pair<std::string_view, Flag*>> keyed;
-  keyed.reserve(orderedActual_.size());
-  for (const auto& [key, flag] : formal_) {
-    if (std::find(orderedActual_.begin(), orderedActual_.end(), flag) !=
+  KeyedBuffer buffer(orderedActual_.size());
+  Keyed* keyed = buffer.data();
+  std::size_t n = 0;
+  formal_.ForEach([&](const internal::FlagIndex::Entry& entry) {
+    if (std::find(orderedActual_.begin(), orderedActual_.end(), entry.flag) !=
         orderedActual_.end()) {
-      keyed.emplace_back(key, flag);
+      keyed[n++] = {entry.key, entry.flag};
     }
-  }
-  std::sort(keyed.begin(), keyed.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  auto sorted = std::make_shared<std::vector<Flag*>>();
-  sorted->reserve(keyed.size());
-  for (const auto& entry : keyed) sorted->push_back(entry.second);
-  return sorted;
+  });
+  return sortKeyed(keyed, n);
 }
 
 void FlagSet::Visit(const std::function<void(Flag&)>& fn) {
   if (orderedActual_.empty()) return;
   if (SortFlags) {
-    if (!sortedActual_ || sortedActual_->size() != orderedActual_.size()) {
+    if (!sortedActual_.flags || sortedActual_.size != orderedActual_.size()) {
       sortedActual_ = sortActual();
     }
-    SortedView view = sortedActual_;
-    for (Flag* flag : *view) fn(*flag);
+    const SortedView view = sortedActual_;
+    for (std::size_t i = 0; i < view.size; ++i) fn(*view.flags[i]);
   } else {
     const std::size_t n = orderedActual_.size();
     for (std::size_t i = 0; i < n; ++i) fn(*orderedActual_[i]);
@@ -370,9 +424,9 @@ Error FlagSet::parseImpl(const std::vector<std::string>& arguments, Fn& fn,
     case HandleByReturn:
       return err;
     case HandleByExit:
-      if (printOnExit) std::cout << err.Message() << '\n';
-      std::cout.flush();
-      std::cerr.flush();
+      if (printOnExit) StandardOutput() << err.Message() << '\n';
+      StandardOutput().flush();
+      StandardError().flush();
       if (output_ != nullptr) output_->flush();
       std::exit(2);
     case HandleByPanic:
@@ -487,7 +541,7 @@ Error FlagSet::parseSingleShortArg(std::string_view& shorthands,
     return Error();
   }
   const unsigned char c = static_cast<unsigned char>(r[0]);
-  Flag* flag = shorthands_.empty() ? nullptr : shorthands_[c];
+  Flag* flag = flagOfShorthand(c);
   if (flag == nullptr) {
     if (c == 'h') {
       shorthands = std::string_view();
@@ -594,7 +648,7 @@ FlagSet& CommandLine() {
 
 std::function<void()>& Usage() {
   static auto* const kUsage = new std::function<void()>([] {
-    std::cerr << "Usage of " << ProgramName() << ":\n";
+    StandardError() << "Usage of " << ProgramName() << ":\n";
     flags::PrintDefaults();
   });
   return *kUsage;

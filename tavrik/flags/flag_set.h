@@ -15,13 +15,13 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "tavrik/base/error.h"
 #include "tavrik/base/result.h"
 #include "tavrik/flags/flag.h"
+#include "tavrik/flags/internal/flag_index.h"
 #include "tavrik/flags/net.h"
 
 namespace tavrik::flags {
@@ -52,10 +52,15 @@ class FlagSet {
 
   // Where messages and usage text go; null means standard error.
   void SetOutput(std::ostream* output);
+  // As SetOutput, but the stream is asked of `source` only when the set
+  // first needs it, so that a set that never writes never makes one (a
+  // stream costs its construction, and the first one the locale's).
+  void SetOutputSource(std::function<std::ostream&()> source);
   // The stream messages go to.
   std::ostream& Output() const;
-  // The stream set with SetOutput, or null when none was set.
-  std::ostream* OutputStream() const { return output_; }
+  // The stream set with SetOutput or SetOutputSource, or null when none was
+  // set.
+  std::ostream* OutputStream() const;
 
   // True: positional arguments may stand between flags.
   void SetInterspersed(bool interspersed);
@@ -479,16 +484,12 @@ class FlagSet {
   }
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const {
-      return std::hash<std::string_view>{}(s);
-    }
+  // Flags in key order, in one shared block, so that a visit holds on to
+  // the view it walks while a nested one may replace the cached one.
+  struct SortedView {
+    std::shared_ptr<Flag*[]> flags;
+    std::size_t size = 0;
   };
-  // Keys to records that orderedFormal_ owns.
-  using FlagMap =
-      std::unordered_map<NormalizedName, Flag*, NameHash, std::equal_to<>>;
-  using SortedView = std::shared_ptr<const std::vector<Flag*>>;
 
   // Runs `name` through the normalisation (no copy when there is none).
   NormalizedName normalizeFlagName(std::string_view name);
@@ -498,6 +499,9 @@ class FlagSet {
   // Writes `message` to Output() and throws it as a ProgrammingError.
   [[noreturn]] void fatal(const std::string& message) const;
 
+  // The rest of AddFlag once the flag is filed under its key: keeping the
+  // record and filing its shorthand.
+  void addFiled(std::shared_ptr<Flag> flag);
   // Sets a flag already looked up: the value, the first-change bookkeeping
   // and the deprecation notice of Set.
   Error setFlag(Flag& flag, std::string_view value);
@@ -526,7 +530,10 @@ class FlagSet {
   void usage();
   void defaultUsage();
 
-  static SortedView sortFlags(const FlagMap& flags);
+  // The flags of `keyed` in key order (sorting `keyed`).
+  static SortedView sortKeyed(std::pair<std::string_view, Flag*>* keyed,
+                              std::size_t n);
+  static SortedView sortFlags(const internal::FlagIndex& flags);
   SortedView sortActual() const;
 
   static std::uint64_t NextStamp();
@@ -539,15 +546,21 @@ class FlagSet {
   // owns it).
   std::vector<Flag*> orderedActual_;
   SortedView sortedActual_;
-  FlagMap formal_;
+  // Keys to records that orderedFormal_ owns.
+  internal::FlagIndex formal_;
   std::vector<std::shared_ptr<Flag>> orderedFormal_;
   SortedView sortedFormal_;
-  // Indexed by the shorthand byte; empty until the first shorthand.
-  std::vector<Flag*> shorthands_;
+  // The flags with a shorthand, by its byte: sets have few, so a short
+  // list searched in order is as quick as a table of every byte, and far
+  // smaller.
+  std::vector<std::pair<unsigned char, Flag*>> shorthands_;
+  Flag* flagOfShorthand(unsigned char c) const;
   std::vector<std::string> args_;
   int argsLenAtDash_ = 0;
   ErrorHandling errorHandling_ = HandleByReturn;
-  std::ostream* output_ = nullptr;
+  // Null until asked of outputSource_, when one is set.
+  mutable std::ostream* output_ = nullptr;
+  std::function<std::ostream&()> outputSource_;
   bool interspersed_ = false;
   NormalizeFunc normalizeNameFunc_;
   bool ignoreUnknownFlags_ = false;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tavrik/flags/flag_set.h"
+#include "tavrik/flags/internal/define.h"
 
 namespace tavrik::flags {
 
@@ -14,7 +15,7 @@ std::string* FlagSet::String(std::string_view name, std::string_view value,
 
 std::string* FlagSet::StringP(std::string_view name, std::string_view shorthand,
                               std::string_view value, std::string_view usage) {
-  auto v = std::make_shared<stringValue>(value);
+  auto v = internal::MakeValue<stringValue>(value);
   std::string* p = v->Target();
   VarPF(std::move(v), name, shorthand, usage);
   return p;
@@ -28,7 +29,7 @@ void FlagSet::StringVar(std::string* p, std::string_view name,
 void FlagSet::StringVarP(std::string* p, std::string_view name,
                          std::string_view shorthand, std::string_view value,
                          std::string_view usage) {
-  VarPF(std::make_shared<stringValue>(value, p), name, shorthand, usage);
+  VarPF(internal::MakeValue<stringValue>(value, p), name, shorthand, usage);
 }
 
 Result<std::string> FlagSet::GetString(std::string_view name) const {

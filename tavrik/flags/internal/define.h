@@ -8,8 +8,16 @@
 #include <utility>
 
 #include "tavrik/flags/flag_set.h"
+#include "tavrik/flags/internal/arena.h"
 
 namespace tavrik::flags::internal {
+
+// A new value of type V, in the flag arena beside the records.
+template <typename V, typename... Args>
+std::shared_ptr<V> MakeValue(Args&&... args) {
+  return std::allocate_shared<V>(ArenaAllocator<V>(),
+                                 std::forward<Args>(args)...);
+}
 
 // Defines a flag over a new V that owns its variable, initialised to
 // `value`, and returns that variable. V has a constructor from the default
@@ -18,7 +26,7 @@ template <typename V, typename T>
 auto DefineOwned(FlagSet& set, std::string_view name,
                  std::string_view shorthand, T&& value,
                  std::string_view usage) {
-  auto v = std::make_shared<V>(std::forward<T>(value));
+  auto v = MakeValue<V>(std::forward<T>(value));
   auto* p = v->Target();
   set.VarPF(std::move(v), name, shorthand, usage);
   return p;
@@ -30,8 +38,8 @@ template <typename V, typename P, typename T>
 Flag* DefineOver(FlagSet& set, P* p, std::string_view name,
                  std::string_view shorthand, T&& value,
                  std::string_view usage) {
-  return set.VarPF(std::make_shared<V>(std::forward<T>(value), p), name,
-                   shorthand, usage);
+  return set.VarPF(MakeValue<V>(std::forward<T>(value), p), name, shorthand,
+                   usage);
 }
 
 }  // namespace tavrik::flags::internal

@@ -1,0 +1,30 @@
+// The process's standard output and error streams, and whole-text writers
+// for them.
+//
+// Everything in these libraries that writes to standard output or error
+// goes through here, so that only this file's static initialiser sets up
+// the iostreams. WriteStandardOutput and WriteStandardError put a finished
+// text on the file descriptor in one write(2) when the stream would only
+// hand it to C's stdio anyway: no stdio buffer is made, filled and flushed.
+#ifndef TAVRIK_BASE_STANDARD_STREAMS_H_
+#define TAVRIK_BASE_STANDARD_STREAMS_H_
+
+#include <ostream>
+#include <string_view>
+
+namespace tavrik {
+
+// std::cout and std::cerr.
+std::ostream& StandardOutput();
+std::ostream& StandardError();
+
+// Writes `text` to StandardOutput() (StandardError()), with the result
+// `stream << text` would have: the same bytes in the same order with what
+// was written before, through stdio or the stream, and badbit on the
+// stream when the write fails.
+void WriteStandardOutput(std::string_view text);
+void WriteStandardError(std::string_view text);
+
+}  // namespace tavrik
+
+#endif  // TAVRIK_BASE_STANDARD_STREAMS_H_
