@@ -16,12 +16,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bench/common/counted.h"
 #include "bench/flags/floor.h"
 #include "tavrik/command/command.h"
 
@@ -342,6 +344,34 @@ void BM_Help_Fmt(benchmark::State& state) {
 }
 BENCHMARK(BM_Help_Fmt);
 
+// One build and dispatch of n commands, for the instruction counts.
+template <int N>
+void BuildAndDispatchOnce() {
+  WideTree tree(N);
+  tree.root.SetArgs({tree.Last(), "--name", "x", "--verbose", "arg"});
+  if (tree.root.ExecuteC().error) std::abort();
+}
+template <int N>
+void BuildAndDispatchOnceFloor() {
+  FloorTree tree(N);
+  if (!tree.Dispatch({tree.last, "--name", "x", "--verbose", "arg"})) {
+    std::abort();
+  }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const int counted = RunCountedOperation(
+      argc, argv,
+      {{"build_dispatch_10_ours", BuildAndDispatchOnce<10>},
+       {"build_dispatch_10_floor", BuildAndDispatchOnceFloor<10>},
+       {"build_dispatch_100_ours", BuildAndDispatchOnce<100>},
+       {"build_dispatch_100_floor", BuildAndDispatchOnceFloor<100>}});
+  if (counted >= 0) return counted;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

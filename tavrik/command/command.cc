@@ -2,12 +2,12 @@
 #include "tavrik/command/command.h"
 
 #include <algorithm>
-#include <iostream>
 #include <unordered_map>
 #include <utility>
 
 #include "tavrik/base/process_args.h"
 #include "tavrik/base/quote.h"
+#include "tavrik/base/standard_streams.h"
 #include "tavrik/command/annotations.h"
 #include "tavrik/command/args.h"
 #include "tavrik/command/internal/template_data.h"
@@ -288,12 +288,28 @@ std::ostream* Command::NearestOutput() const {
 
 std::ostream& Command::OutOrStdout() const {
   std::ostream* out = NearestOutput();
-  return out != nullptr ? *out : std::cout;
+  return out != nullptr ? *out : StandardOutput();
 }
 
 std::ostream& Command::OutOrStderr() const {
   std::ostream* out = NearestOutput();
-  return out != nullptr ? *out : std::cerr;
+  return out != nullptr ? *out : StandardError();
+}
+
+void Command::writeOut(std::string_view text) const {
+  if (std::ostream* out = NearestOutput()) {
+    *out << text;
+  } else {
+    WriteStandardOutput(text);
+  }
+}
+
+void Command::writeErr(std::string_view text) const {
+  if (std::ostream* out = NearestOutput()) {
+    *out << text;
+  } else {
+    WriteStandardError(text);
+  }
 }
 
 void Command::PrintText(std::string_view text) { OutOrStderr() << text; }
@@ -335,7 +351,8 @@ std::ostream& Command::FlagErrorBuf() {
 
 std::unique_ptr<flags::FlagSet> Command::NewCommandFlagSet() {
   auto set = flags::NewFlagSet(Name(), flags::HandleByReturn);
-  set->SetOutput(&FlagErrorBuf());
+  // The buffer is made when a set first writes: most runs never do.
+  set->SetOutputSource([this]() -> std::ostream& { return FlagErrorBuf(); });
   return set;
 }
 
@@ -352,7 +369,11 @@ flags::FlagSet& Command::PersistentFlags() {
 bool Command::stampsMatch(std::vector<std::uint64_t>& stamps,
                           std::initializer_list<const flags::FlagSet*> sets,
                           bool withAncestors, bool record) {
-  if (record) stamps.clear();
+  if (record) {
+    stamps.clear();
+    // The sets and typically a few ancestors: one allocation, kept.
+    stamps.reserve(sets.size() + 4);
+  }
   std::size_t i = 0;
   bool same = true;
   auto visit = [&](const flags::FlagSet* set) {
@@ -408,11 +429,14 @@ void Command::updateParentsPersistentFlags() {
 
 Error Command::ParseFlags(const std::vector<std::string>& args) {
   if (DisableFlagParsing) return {};
-  std::ostream& buf = FlagErrorBuf();
-  const auto before = buf.tellp();
+  auto written = [this] {
+    return flagErrorBuf_ != nullptr ? flagErrorBuf_->tellp()
+                                    : std::ostream::pos_type(0);
+  };
+  const auto before = written();
   mergePersistentFlags();
   Error err = Flags().Parse(args);
-  if (!err && buf.tellp() > before) Print(flagErrorBuf_->str());
+  if (!err && written() > before) Print(flagErrorBuf_->str());
   return err;
 }
 
@@ -505,6 +529,12 @@ Command* Command::indexedChild(std::string_view word) {
   auto answersTo = [word](const Command* c) {
     return UseName(c->Use) == word || c->HasAlias(word);
   };
+  // A few children are scanned sooner than an index over them is built.
+  constexpr std::size_t kScanned = 16;
+  if (commands_.size() <= kScanned) {
+    auto it = std::find_if(commands_.begin(), commands_.end(), answersTo);
+    return it != commands_.end() ? *it : nullptr;
+  }
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!childIndexBuilt_) {
       childIndex_.clear();

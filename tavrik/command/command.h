@@ -505,6 +505,16 @@ class Command {
   // templates and their functions are in use (help.cc).
   std::string defaultUsageText();
   std::string defaultHelpText();
+  // True while the usage template in effect is a default one and the
+  // functions it calls are the defaults.
+  bool defaultUsageTemplateInUse() const;
+  // UsageString, told whether the default template functions are known to
+  // be in use (so that it need not check again).
+  std::string usageString(bool defaultFuncsInUse);
+  // True when neither this command nor an ancestor set its own template in
+  // `field`, so that a default template is in effect (without making the
+  // default's text to compare with).
+  bool noTemplateInChain(const std::string Command::*field) const;
   // Prints the version output through the version template.
   [[nodiscard]] Error renderVersion();
   // Answers a completion request (completion.cc) when the first argument
@@ -516,6 +526,10 @@ class Command {
   std::ostream& FlagErrorBuf();
   std::unique_ptr<flags::FlagSet> NewCommandFlagSet();
   void PrintText(std::string_view text);
+  // `text` onto OutOrStdout() (OutOrStderr()): the standard stream through
+  // WriteStandardOutput (WriteStandardError) when no stream is set.
+  void writeOut(std::string_view text) const;
+  void writeErr(std::string_view text) const;
   std::ostream* NearestOutput() const;
   // Throws when a GroupID names no group of its parent: on the whole tree
   // below this root once groups are in use, else on `target` and its

@@ -401,28 +401,37 @@ TEST_F(DispatchTest,
   EXPECT_THAT(input, ElementsAre("child", "x", "child"));
 }
 
-// Children are found through an index; Use and Aliases edited after
-// adding, and children sharing a name, still decide as the stored order does.
+// Children are found by a scan, or through an index when there are many;
+// Use and Aliases edited after adding, and children sharing a name, still
+// decide as the stored order does.
 TEST(FindTest, EditedNamesAndSharedNamesAfterAdding) {
-  Command root, a, b, c;
-  root.Use = "prog";
-  a.Use = "alpha";
-  b.Use = "beta";
-  b.Aliases = {"b"};
-  c.Use = "beta";
-  for (Command* x : {&a, &b, &c}) x->Run = [](Command&, const Args&) {};
-  root.AddCommand(&a, &b, &c);
-  EXPECT_EQ(root.Find({"beta"}).command, &b);
-  EXPECT_EQ(root.Find({"b"}).command, &b);
-  a.Use = "gamma [x]";
-  b.Aliases = {"bb"};
-  EXPECT_EQ(root.Find({"gamma"}).command, &a);
-  EXPECT_EQ(root.Find({"alpha"}).command, &root);
-  EXPECT_EQ(root.Find({"bb"}).command, &b);
-  EXPECT_EQ(root.Find({"b"}).command, &root);
-  b.Use = "delta";
-  EXPECT_EQ(root.Find({"beta"}).command, &c);
-  EXPECT_EQ(root.Find({"delta"}).command, &b);
+  for (int fillers : {0, 30}) {
+    SCOPED_TRACE(fillers);
+    Command root, a, b, c;
+    std::vector<Command> filler(static_cast<std::size_t>(fillers));
+    root.Use = "prog";
+    a.Use = "alpha";
+    b.Use = "beta";
+    b.Aliases = {"b"};
+    c.Use = "beta";
+    for (Command* x : {&a, &b, &c}) x->Run = [](Command&, const Args&) {};
+    for (std::size_t i = 0; i < filler.size(); ++i) {
+      filler[i].Use = "filler" + std::to_string(i);
+      root.AddCommand(&filler[i]);
+    }
+    root.AddCommand(&a, &b, &c);
+    EXPECT_EQ(root.Find({"beta"}).command, &b);
+    EXPECT_EQ(root.Find({"b"}).command, &b);
+    a.Use = "gamma [x]";
+    b.Aliases = {"bb"};
+    EXPECT_EQ(root.Find({"gamma"}).command, &a);
+    EXPECT_EQ(root.Find({"alpha"}).command, &root);
+    EXPECT_EQ(root.Find({"bb"}).command, &b);
+    EXPECT_EQ(root.Find({"b"}).command, &root);
+    b.Use = "delta";
+    EXPECT_EQ(root.Find({"beta"}).command, &c);
+    EXPECT_EQ(root.Find({"delta"}).command, &b);
+  }
 }
 
 // Dispatch re-attaches the help command without recomputing the children's

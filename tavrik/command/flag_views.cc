@@ -104,20 +104,14 @@ flags::Flag* Command::persistentFlag(std::string_view name) {
 }
 
 void Command::ResetFlags() {
-  // The new sets are made before the old buffer goes, so nothing points at
-  // a destroyed stream.
-  auto buffer = std::make_unique<std::ostringstream>();
-  auto newSet = [&] {
-    auto set = flags::NewFlagSet(Name(), flags::HandleByReturn);
-    set->SetOutput(buffer.get());
-    return set;
-  };
-  flags_ = newSet();
-  persistentFlagSet_ = newSet();
+  // The old sets go before the old buffer, so nothing points at a
+  // destroyed stream; the new ones make a new buffer when they write.
+  flags_ = NewCommandFlagSet();
+  persistentFlagSet_ = NewCommandFlagSet();
   lflags_.reset();
   iflags_.reset();
   parentsPersistentFlags_.reset();
-  flagErrorBuf_ = std::move(buffer);
+  flagErrorBuf_.reset();
 }
 
 void Command::SetGlobalNormalizationFunc(NormalizeFunc n) {
@@ -172,7 +166,7 @@ void Command::DebugFlags() {
         line(f, "  [P]");
       });
     }
-    Println(x.flagErrorBuf_->str());
+    Println(x.flagErrorBuf_ != nullptr ? x.flagErrorBuf_->str() : "");
     for (Command* child : x.commands_) visit(*child);
   };
   visit(*this);

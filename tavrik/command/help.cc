@@ -196,12 +196,20 @@ std::string Command::defaultHelpText() {
     out += unicode::TrimRightSpace(text);
     out += "\n\n";
   }
-  if (Runnable() || HasSubCommands()) out += UsageString();
+  // Called while the default functions are known to be in use.
+  if (Runnable() || HasSubCommands()) out += usageString(true);
   return out;
 }
 
+bool Command::noTemplateInChain(const std::string Command::*field) const {
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (!(c->*field).empty()) return false;
+  }
+  return true;
+}
+
 Error Command::renderVersion() {
-  if (&VersionTemplate() == &DefaultVersionTemplate() &&
+  if (noTemplateInChain(&Command::versionTemplate_) &&
       command_internal::DefaultTemplateFuncsInUse()) {
     std::string out;
     std::string_view name = UseName(Use);
@@ -212,20 +220,22 @@ Error Command::renderVersion() {
     out += "version ";
     out += Version;
     out += '\n';
-    OutOrStdout() << out;
+    writeOut(out);
     return {};
   }
   return command_internal::RenderTemplate(OutOrStdout(), VersionTemplate(),
                                           TemplateData());
 }
 
+bool Command::defaultUsageTemplateInUse() const {
+  return noTemplateInChain(&Command::usageTemplate_) &&
+         command_internal::DefaultTemplateFuncsInUse();
+}
+
 Error Command::DefaultUsageFunc(Command& c) {
   c.mergePersistentFlags();
-  const std::string* usageTemplate = &c.UsageTemplate();
-  if ((usageTemplate == &DefaultUsageTemplate() ||
-       usageTemplate == &GroupedUsageTemplate()) &&
-      command_internal::DefaultTemplateFuncsInUse()) {
-    c.OutOrStderr() << c.defaultUsageText();
+  if (c.defaultUsageTemplateInUse()) {
+    c.writeErr(c.defaultUsageText());
     return {};
   }
   Error err = command_internal::RenderTemplate(
@@ -236,9 +246,9 @@ Error Command::DefaultUsageFunc(Command& c) {
 
 void Command::DefaultHelpFunc(Command& c, const std::vector<std::string>&) {
   c.mergePersistentFlags();
-  if (&c.HelpTemplate() == &DefaultHelpTemplate() &&
+  if (c.noTemplateInChain(&Command::helpTemplate_) &&
       command_internal::DefaultTemplateFuncsInUse()) {
-    c.OutOrStdout() << c.defaultHelpText();
+    c.writeOut(c.defaultHelpText());
     return;
   }
   Error err = command_internal::RenderTemplate(
@@ -341,7 +351,23 @@ Error Command::Help() {
   return {};
 }
 
-std::string Command::UsageString() {
+std::string Command::UsageString() { return usageString(false); }
+
+std::string Command::usageString(bool defaultFuncsInUse) {
+  // The default usage function with the default templates writes just the
+  // default text: no stream to catch it in is needed.
+  bool defaultUsageFunc = true;
+  for (const Command* c = this; c != nullptr && defaultUsageFunc;
+       c = c->parent_) {
+    defaultUsageFunc = !c->usageFunc_;
+  }
+  if (defaultUsageFunc) {
+    mergePersistentFlags();
+    if (noTemplateInChain(&Command::usageTemplate_) &&
+        (defaultFuncsInUse || command_internal::DefaultTemplateFuncsInUse())) {
+      return defaultUsageText();
+    }
+  }
   // Restores the output also when a template turns out not to parse.
   struct Restore {
     Command& cmd;

@@ -200,15 +200,18 @@ void AddTemplateFuncs(const tmpl::FuncMap& fns) {
 }
 
 tmpl::FuncMap DefaultTemplateFuncs() {
+  // In key order, each placed at the end without a search.
   tmpl::FuncMap funcs;
-  funcs.emplace("trim", DefaultFunc{&Trim});
-  funcs.emplace("trimRightSpace", DefaultFunc{&TrimRightSpace});
-  funcs.emplace("trimTrailingWhitespaces",
-                DefaultFunc{&TrimTrailingWhitespaces});
-  funcs.emplace("appendIfNotPresent", DefaultFunc{&AppendIfNotPresent});
-  funcs.emplace("rpad", DefaultFunc{&Rpad});
-  funcs.emplace("gt", DefaultFunc{&Gt});
-  funcs.emplace("eq", DefaultFunc{&Eq});
+  funcs.emplace_hint(funcs.end(), "appendIfNotPresent",
+                     DefaultFunc{&AppendIfNotPresent});
+  funcs.emplace_hint(funcs.end(), "eq", DefaultFunc{&Eq});
+  funcs.emplace_hint(funcs.end(), "gt", DefaultFunc{&Gt});
+  funcs.emplace_hint(funcs.end(), "rpad", DefaultFunc{&Rpad});
+  funcs.emplace_hint(funcs.end(), "trim", DefaultFunc{&Trim});
+  funcs.emplace_hint(funcs.end(), "trimRightSpace",
+                     DefaultFunc{&TrimRightSpace});
+  funcs.emplace_hint(funcs.end(), "trimTrailingWhitespaces",
+                     DefaultFunc{&TrimTrailingWhitespaces});
   return funcs;
 }
 

@@ -1,11 +1,11 @@
 #include "tavrik/config/pellan.h"
 
 #include <algorithm>
-#include <iostream>
 #include <limits>
 #include <unordered_set>
 
 #include "tavrik/base/quote.h"
+#include "tavrik/base/standard_streams.h"
 #include "tavrik/base/unicode.h"
 #include "tavrik/config/internal/conversions.h"
 #include "tavrik/config/internal/map_layer.h"
@@ -549,7 +549,7 @@ void Pellan::insensitiviseMaps() {
   insensitiviseMap(layers.kvstore);
 }
 
-void Pellan::Debug() const { Debug(std::cout); }
+void Pellan::Debug() const { Debug(StandardOutput()); }
 
 void Pellan::Debug(std::ostream& out) const {
   Registry::Hold hold(registry_->lock);

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +18,7 @@
 
 #include "tavrik/base/path.h"
 #include "tavrik/base/result.h"
+#include "tavrik/base/standard_streams.h"
 #include "tavrik/config/internal/registry.h"
 
 namespace tavrik::config {
@@ -27,7 +27,7 @@ namespace {
 
 struct StandardLoggerSlot {
   std::mutex mu;
-  logging::Logger logger{&std::cerr, "", logging::kStdFlags};
+  logging::Logger logger{&StandardError(), "", logging::kStdFlags};
 };
 
 StandardLoggerSlot& LoggerSlot() {
@@ -204,7 +204,7 @@ void Pellan::WatchConfig() {
     const Error& err = created.error;
     if (err) {
       StandardLogger().Println(err.Message());
-      std::cerr.flush();
+      StandardError().flush();
       std::fflush(nullptr);
       std::_Exit(1);
     }

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <iterator>
 #include <utility>
 
 #include "tavrik/base/path.h"
 #include "tavrik/base/result.h"
+#include "tavrik/base/standard_streams.h"
 #include "tavrik/fs/atomic_write.h"
 #include "tavrik/fs/errors.h"
 #include "tavrik/fs/os.h"
@@ -33,7 +33,7 @@ void er(std::string_view message) {
   if (std::function<void()> cleanup = std::exchange(CleanupOnError(), {})) {
     cleanup();
   }
-  std::cout << "Error: " << message << '\n' << std::flush;
+  WriteStandardOutput("Error: " + std::string(message) + '\n');
   std::exit(1);
 }
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <iostream>
 #include <string_view>
 #include <vector>
 
+#include "tavrik/base/standard_streams.h"
 #include "tavrik/config/files.h"
 #include "tavrik/config/pellan.h"
 #include "tavrik/generator/helpers.h"
@@ -63,7 +63,8 @@ void initConfig() {
   }
   config::AutomaticEnv();
   if (!config::ReadInConfig()) {
-    std::cout << "Using config file: " << config::ConfigFileUsed() << '\n';
+    WriteStandardOutput("Using config file: " + config::ConfigFileUsed() +
+                        '\n');
   }
 }
 

@@ -1,14 +1,14 @@
 #include "tavrik/logging/default_notepad.h"
 
-#include <iostream>
+#include "tavrik/base/standard_streams.h"
 
 namespace tavrik::logging {
 namespace {
 
 struct DefaultState {
   DefaultState()
-      : notepad(NewNotepad(kLevelError, kLevelWarn, &std::cout, &Discard(), "",
-                           kStdFlags)),
+      : notepad(NewNotepad(kLevelError, kLevelWarn, &StandardOutput(),
+                           &Discard(), "", kStdFlags)),
         TRACE(notepad.TRACE),
         DEBUG(notepad.DEBUG),
         INFO(notepad.INFO),
