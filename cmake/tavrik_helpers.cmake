@@ -60,10 +60,18 @@ function(tavrik_cc_library)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "SHARED_LIBRARY")
       # Only what the headers mark TAVRIK_EXPORT is part of the ABI.
+      # Installed in one folder, each library finds the others beside it
+      # wherever that folder is.
       set_target_properties(${target} PROPERTIES
         VERSION ${PROJECT_VERSION} SOVERSION ${TAVRIK_SOVERSION}
-        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+        INSTALL_RPATH "$ORIGIN")
     endif()
+    # The code is compiled into one section per function and object, so a
+    # program that links the library drops what it never calls; a target
+    # with the property TAVRIK_KEEP_SECTIONS set keeps everything.
+    target_link_options(${target} INTERFACE
+      "$<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:TAVRIK_KEEP_SECTIONS>>>>:LINKER:--gc-sections>")
   else()
     add_library(${target} INTERFACE ${T_HDRS})
     target_include_directories(${target} INTERFACE
@@ -93,6 +101,14 @@ function(tavrik_cc_library)
   _tavrik_packages_of(public_packages ${T_DEPS})
   _tavrik_packages_of(private_packages ${T_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY TAVRIK_LIBRARIES ${T_NAME})
+  foreach(header ${T_HDRS})
+    set_property(GLOBAL APPEND PROPERTY TAVRIK_INSTALLED_HEADERS
+                 ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+    if(NOT header MATCHES "(^|/)internal(/|\\.h$)")
+      set_property(GLOBAL APPEND PROPERTY TAVRIK_PUBLIC_HEADERS
+                   ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+    endif()
+  endforeach()
   if(NOT T_NOT_IN_UMBRELLA)
     set_property(GLOBAL APPEND PROPERTY TAVRIK_UMBRELLA_LIBRARIES ${T_NAME})
   endif()

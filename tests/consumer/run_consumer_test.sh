@@ -70,8 +70,11 @@ pc_dir() {
 
 # Builds probes/<lib>.cc for each library given and runs it.
 pkgconfig_probes() {
-  export PKG_CONFIG_PATH
+  export PKG_CONFIG_PATH LD_LIBRARY_PATH
   PKG_CONFIG_PATH=$(pc_dir)
+  # Shared libraries outside the system folders are found through it, as
+  # for any program built without a run path.
+  LD_LIBRARY_PATH=$(dirname "$PKG_CONFIG_PATH")
   local lib out
   for lib in "$@"; do
     [[ -f $here/probes/$lib.cc ]] ||
