@@ -36,6 +36,7 @@ cmake --build "$work/build" --parallel "${JOBS:-2}" >"$work/log" 2>&1 ||
 ctest --test-dir "$work/build" --output-on-failure
 out=$(cd "$work" && "$work/build/hello" greet -s --from Ann Bob)
 [[ $out == "HELLO, BOB! (FROM ANN)" ]] || { echo "hello printed: $out" >&2; exit 1; }
-(cd "$work" && "$work/build/hello" completion bash) | grep -q '__start_hello' ||
-  { echo "no bash completion script" >&2; exit 1; }
+script=$(cd "$work" && "$work/build/hello" completion bash)
+[[ $script == *"complete -o default -F __start_hello hello"* ]] ||
+  { echo "no bash completion script for hello" >&2; exit 1; }
 echo "the guide's project built, its tests passed, and it ran"

@@ -152,8 +152,8 @@ case $route in
     soname=$(readelf -d "$lib" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
     [[ $soname == libtavrik_command.so.0.1 ]] || fail "SONAME '$soname'"
     # Hidden visibility: the inline fmt code inside stays private.
-    ! nm -D --defined-only "$(dirname "$lib")/libtavrik_base.so" | grep -q fmt ||
-      fail "libtavrik_base.so exports fmt's symbols"
+    exported=$(nm -D --defined-only "$(dirname "$lib")/libtavrik_base.so")
+    [[ $exported != *fmt* ]] || fail "libtavrik_base.so exports fmt's symbols"
     build_consumer -DTAVRIK_ROUTE=package -DCMAKE_PREFIX_PATH="$work/prefix"
     pkgconfig_probes command config
     "$0" component "$work/tavrik" remote "component remote was not built"
