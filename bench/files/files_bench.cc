@@ -96,6 +96,33 @@ std::int64_t FileSize(const std::string& path) {
   return static_cast<std::int64_t>(std::filesystem::file_size(path));
 }
 
+// Runs `read` (which reads the file at `path` and drops what it built, or
+// returns an error message) once untimed and then for every iteration. The
+// untimed run leaves the heap in the state the timed ones leave it in, so
+// that no benchmark's first iteration pays for or profits from what ran
+// before it: at 10 MB one iteration is all a short run takes.
+template <typename Read>
+void Measure(benchmark::State& state, const std::string& path, Read read) {
+  if (const char* err = read()) {
+    state.SkipWithError(err);
+    return;
+  }
+  for (auto _ : state) {
+    if (const char* err = read()) {
+      state.SkipWithError(err);
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
+}
+
 // A program reads its configuration once, into a new registry: each
 // iteration does that, and drops the registry at its end as the bare
 // parses drop their documents.
@@ -110,22 +137,11 @@ void Ours(benchmark::State& state, const char* type) {
       return;
     }
   }
-  for (auto _ : state) {
+  Measure(state, path, [&]() -> const char* {
     auto p = tavrik::config::New();
     p->SetConfigFile(path);
-    if (tavrik::Error err = p->ReadInConfig()) {
-      state.SkipWithError(err.Message().c_str());
-      break;
-    }
-  }
-  state.SetBytesProcessed(state.iterations() * FileSize(path));
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
+    return p->ReadInConfig() ? "ReadInConfig failed" : nullptr;
+  });
 }
 
 void BM_Json_ReadInConfig(benchmark::State& state) { Ours(state, "json"); }
@@ -134,48 +150,29 @@ void BM_Toml_ReadInConfig(benchmark::State& state) { Ours(state, "toml"); }
 
 void BM_Json_Bare(benchmark::State& state) {
   const std::string& path = FilePath("json", static_cast<int>(state.range(0)));
-  for (auto _ : state) {
+  Measure(state, path, [&]() -> const char* {
     nlohmann::json doc = nlohmann::json::parse(Slurp(path));
     benchmark::DoNotOptimize(doc);
-  }
-  state.SetBytesProcessed(state.iterations() * FileSize(path));
+    return nullptr;
+  });
 }
 
 void BM_Yaml_Bare(benchmark::State& state) {
   const std::string& path = FilePath("yaml", static_cast<int>(state.range(0)));
-  for (auto _ : state) {
+  Measure(state, path, [&]() -> const char* {
     YAML::Node doc = YAML::Load(Slurp(path));
     benchmark::DoNotOptimize(doc);
-  }
-  state.SetBytesProcessed(state.iterations() * FileSize(path));
+    return nullptr;
+  });
 }
 
 void BM_Toml_Bare(benchmark::State& state) {
   const std::string& path = FilePath("toml", static_cast<int>(state.range(0)));
-  for (auto _ : state) {
+  Measure(state, path, [&]() -> const char* {
     toml::table doc = toml::parse(Slurp(path));
     benchmark::DoNotOptimize(doc);
-  }
-  state.SetBytesProcessed(state.iterations() * FileSize(path));
-}
-
-void BM_Json_Simdjson(benchmark::State& state) {
-  const std::string& path = FilePath("json", static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    simdjson::padded_string text;
-    if (simdjson::padded_string::load(path).get(text)) {
-      state.SkipWithError("simdjson could not read the file");
-      break;
-    }
-    simdjson::dom::parser parser;
-    simdjson::dom::element doc;
-    if (parser.parse(text).get(doc)) {
-      state.SkipWithError("simdjson refused the file");
-      break;
-    }
-    benchmark::DoNotOptimize(doc);
-  }
-  state.SetBytesProcessed(state.iterations() * FileSize(path));
+    return nullptr;
+  });
 }
 
 // The least a registry can build from a document: a tree that owns its
@@ -232,31 +229,35 @@ Node TreeOf(simdjson::dom::element e) {
   return Node{};
 }
 
-void BM_Json_SimdjsonTree(benchmark::State& state) {
+// simdjson's document of the file, and with `tree` the owning tree built
+// from it.
+void Simdjson(benchmark::State& state, bool tree) {
   const std::string& path = FilePath("json", static_cast<int>(state.range(0)));
-  for (auto _ : state) {
+  Measure(state, path, [&]() -> const char* {
     simdjson::padded_string text;
     if (simdjson::padded_string::load(path).get(text)) {
-      state.SkipWithError("simdjson could not read the file");
-      break;
+      return "simdjson could not read the file";
     }
     simdjson::dom::parser parser;
     simdjson::dom::element doc;
-    if (parser.parse(text).get(doc)) {
-      state.SkipWithError("simdjson refused the file");
-      break;
+    if (parser.parse(text).get(doc)) return "simdjson refused the file";
+    if (tree) {
+      Node built = TreeOf(doc);
+      benchmark::DoNotOptimize(built);
     }
-    Node tree = TreeOf(doc);
-    benchmark::DoNotOptimize(tree);
-  }
-  state.SetBytesProcessed(state.iterations() * FileSize(path));
+    benchmark::DoNotOptimize(doc);
+    return nullptr;
+  });
 }
+
+void BM_Json_Simdjson(benchmark::State& state) { Simdjson(state, false); }
+void BM_Json_SimdjsonTree(benchmark::State& state) { Simdjson(state, true); }
 
 // libyaml's parser producing every event of the file, and nothing built
 // from them.
 void BM_Yaml_LibyamlEvents(benchmark::State& state) {
   const std::string& path = FilePath("yaml", static_cast<int>(state.range(0)));
-  for (auto _ : state) {
+  Measure(state, path, [&]() -> const char* {
     std::string text = Slurp(path);
     yaml_parser_t parser;
     yaml_parser_initialize(&parser);
@@ -264,11 +265,11 @@ void BM_Yaml_LibyamlEvents(benchmark::State& state) {
         &parser, reinterpret_cast<const unsigned char*>(text.data()),
         text.size());
     std::size_t events = 0;
-    bool done = false;
-    while (!done) {
+    const char* err = nullptr;
+    for (bool done = false; !done && err == nullptr;) {
       yaml_event_t event;
       if (!yaml_parser_parse(&parser, &event)) {
-        state.SkipWithError("libyaml refused the file");
+        err = "libyaml refused the file";
         break;
       }
       done = event.type == YAML_STREAM_END_EVENT;
@@ -277,9 +278,8 @@ void BM_Yaml_LibyamlEvents(benchmark::State& state) {
     }
     yaml_parser_delete(&parser);
     benchmark::DoNotOptimize(events);
-    if (!done) break;
-  }
-  state.SetBytesProcessed(state.iterations() * FileSize(path));
+    return err;
+  });
 }
 
 #define FILE_BENCHMARK(fn) \

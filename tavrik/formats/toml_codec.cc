@@ -198,12 +198,8 @@ class Converter {
     bool folded = fold && internal::FoldKeyInPlace(key);
     folded_any = folded_any || folded;
     std::size_t size = entries.size();
-    auto it = entries.try_emplace(entries.end(), std::move(key));
-    if (folded_any && entries.size() == size) {
-      collided_ = true;
-      return;
-    }
-    it->second = Value(node, fold);
+    entries.emplace_hint(entries.end(), std::move(key), Value(node, fold));
+    if (folded_any && entries.size() == size) collided_ = true;
   }
 
   AnyValue Value(toml::node& node, bool fold) {
