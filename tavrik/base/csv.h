@@ -9,22 +9,24 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 
 namespace tavrik {
 
 // The reason of a CSVParseError for a double quote inside an unquoted field.
-const Error& ErrBareQuote();  // "bare \" in non-quoted field"
+TAVRIK_EXPORT const Error& ErrBareQuote();  // "bare \" in non-quoted field"
 // The reason for a quoted field that is not closed, or whose closing quote is
 // followed by something other than a comma or a line end.
-const Error& ErrQuote();  // "extraneous or missing \" in quoted-field"
+TAVRIK_EXPORT const Error&
+ErrQuote();  // "extraneous or missing \" in quoted-field"
 // Returned, by identity, when a text holds no record at all (only line
 // ends); its message is "EOF".
-const Error& ErrNoRecord();
+TAVRIK_EXPORT const Error& ErrNoRecord();
 
 // A malformed record: where (1-based line and byte column) and why. Its
 // message reads "line 1, column 3: bare \" in non-quoted field".
-struct CSVParseError : ErrorKind {
+struct TAVRIK_EXPORT CSVParseError : ErrorKind {
   int Line;
   int Column;
   Error Err;
@@ -40,15 +42,16 @@ struct CSVParseError : ErrorKind {
 // fields is kept. Empty lines before the record are skipped, and everything
 // after the line break that ends it is ignored. A text without any record
 // (empty, or only line ends) gives ErrNoRecord().
-[[nodiscard]] Result<std::vector<std::string>> ReadCSVRecord(
+[[nodiscard]] TAVRIK_EXPORT Result<std::vector<std::string>> ReadCSVRecord(
     std::string_view text);
 
 // Writes `fields` as one record without a closing line end. A field is
 // quoted (inner quotes doubled) when it holds a comma, a double quote, a
 // carriage return or a line feed, begins with white space, or is exactly
 // "\."; an empty field is written as nothing.
-std::string WriteCSVRecord(std::span<const std::string> fields);
-void AppendCSVRecord(std::string& out, std::span<const std::string> fields);
+TAVRIK_EXPORT std::string WriteCSVRecord(std::span<const std::string> fields);
+TAVRIK_EXPORT void AppendCSVRecord(std::string& out,
+                                   std::span<const std::string> fields);
 
 }  // namespace tavrik
 

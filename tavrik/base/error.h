@@ -6,6 +6,8 @@
 #ifndef TAVRIK_BASE_ERROR_H_
 #define TAVRIK_BASE_ERROR_H_
 
+#include <fmt/core.h>
+
 #include <concepts>
 #include <memory>
 #include <stdexcept>
@@ -13,19 +15,19 @@
 #include <string_view>
 #include <utility>
 
-#include <fmt/core.h>
+#include "tavrik/base/export.h"
 
 namespace tavrik {
 
 // Base of error kinds that carry fields. Message() is called once, when the
 // kind is wrapped into an Error.
-class ErrorKind {
+class TAVRIK_EXPORT ErrorKind {
  public:
   virtual ~ErrorKind() = default;
   virtual std::string Message() const = 0;
 };
 
-class Error {
+class TAVRIK_EXPORT Error {
  public:
   // No error.
   Error() = default;
@@ -77,7 +79,7 @@ Error Errorf(fmt::format_string<Args...> format, Args&&... args) {
 // Thrown for mistakes in the program's own use of the libraries (a flag
 // defined twice, a command added to itself, a template that does not parse).
 // Not meant to be caught except by tests.
-class ProgrammingError : public std::logic_error {
+class TAVRIK_EXPORT ProgrammingError : public std::logic_error {
  public:
   using std::logic_error::logic_error;
 };

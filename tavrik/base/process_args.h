@@ -6,16 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "tavrik/base/export.h"
+
 namespace tavrik {
 
 // All arguments, the program path first. Unless SetProcessArgs was called,
 // they are read once from /proc/self/cmdline (empty when unavailable).
-const std::vector<std::string>& ProcessArgs();
+TAVRIK_EXPORT const std::vector<std::string>& ProcessArgs();
 
 // Replaces what ProcessArgs returns; call it from main before anything reads
 // the arguments, or from tests.
-void SetProcessArgs(int argc, const char* const* argv);
-void SetProcessArgs(std::vector<std::string> args);
+TAVRIK_EXPORT void SetProcessArgs(int argc, const char* const* argv);
+TAVRIK_EXPORT void SetProcessArgs(std::vector<std::string> args);
 
 }  // namespace tavrik
 

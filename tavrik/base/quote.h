@@ -6,32 +6,35 @@
 #include <string>
 #include <string_view>
 
+#include "tavrik/base/export.h"
+
 namespace tavrik {
 
 // `s` in double quotes; quotes, backslashes and unprintable characters are
 // written as backslash escapes, and each invalid UTF-8 byte as \xNN.
-std::string Quote(std::string_view s);
+TAVRIK_EXPORT std::string Quote(std::string_view s);
 
 // Appends Quote(s) to `out`.
-void AppendQuoted(std::string& out, std::string_view s);
+TAVRIK_EXPORT void AppendQuoted(std::string& out, std::string_view s);
 
 // A single byte as a character in single quotes ('v', '\n', '\x00'). Bytes of
 // 0x80 and above are taken as the code point of the same value.
-std::string QuoteByte(unsigned char c);
+TAVRIK_EXPORT std::string QuoteByte(unsigned char c);
 
 // A code point in single quotes.
-std::string QuoteRune(char32_t r);
+TAVRIK_EXPORT std::string QuoteRune(char32_t r);
 
 // True when `s` can be written between back quotes unchanged: valid UTF-8
 // without back quotes, byte-order marks or control characters other than tab.
-bool CanBackquote(std::string_view s);
+TAVRIK_EXPORT bool CanBackquote(std::string_view s);
 
 // `s` in back quotes when CanBackquote, otherwise Quote(s).
-std::string QuoteBackquoted(std::string_view s);
+TAVRIK_EXPORT std::string QuoteBackquoted(std::string_view s);
 
 // A list of texts as "%#q" prints it: in square brackets, elements separated
 // by one space, each element QuoteBackquoted.
-std::string QuoteListBackquoted(std::span<const std::string> items);
+TAVRIK_EXPORT std::string QuoteListBackquoted(
+    std::span<const std::string> items);
 
 }  // namespace tavrik
 

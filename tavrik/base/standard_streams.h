@@ -12,18 +12,20 @@
 #include <ostream>
 #include <string_view>
 
+#include "tavrik/base/export.h"
+
 namespace tavrik {
 
 // std::cout and std::cerr.
-std::ostream& StandardOutput();
-std::ostream& StandardError();
+TAVRIK_EXPORT std::ostream& StandardOutput();
+TAVRIK_EXPORT std::ostream& StandardError();
 
 // Writes `text` to StandardOutput() (StandardError()), with the result
 // `stream << text` would have: the same bytes in the same order with what
 // was written before, through stdio or the stream, and badbit on the
 // stream when the write fails.
-void WriteStandardOutput(std::string_view text);
-void WriteStandardError(std::string_view text);
+TAVRIK_EXPORT void WriteStandardOutput(std::string_view text);
+TAVRIK_EXPORT void WriteStandardError(std::string_view text);
 
 }  // namespace tavrik
 

@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "tavrik/base/export.h"
+
 namespace tavrik {
 
 // One decoded escape. `is_byte` is true when the escape names a single byte
 // (the letter escapes, \x and octal) rather than a code point (\u, \U).
-struct GoEscape {
+struct TAVRIK_EXPORT GoEscape {
   char32_t value = 0;
   bool is_byte = true;
   std::size_t width = 0;  // bytes of the escape, its backslash included
@@ -23,11 +25,12 @@ struct GoEscape {
 // \U with eight (a valid code point that is not a surrogate), three octal
 // digits of at most 0377, and \' or \" when `quote` is that character.
 // Returns nothing for any other text.
-std::optional<GoEscape> DecodeGoEscape(std::string_view s, char quote);
+TAVRIK_EXPORT std::optional<GoEscape> DecodeGoEscape(std::string_view s,
+                                                     char quote);
 
 // Appends the escape's value to `out`: the byte itself, or the code point
 // as UTF-8.
-void AppendGoEscape(std::string& out, const GoEscape& escape);
+TAVRIK_EXPORT void AppendGoEscape(std::string& out, const GoEscape& escape);
 
 }  // namespace tavrik
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/flags/flag_set.h"
 
 namespace tavrik {
@@ -27,13 +28,14 @@ inline constexpr std::string_view kBashCompSubdirsInDir =
 
 // Each returns "no such flag -NAME" when `flags` has no such flag, and then
 // changes nothing; setting a key replaces its earlier values.
-[[nodiscard]] Error MarkFlagRequired(flags::FlagSet& flags,
-                                     std::string_view name);
-[[nodiscard]] Error MarkFlagFilename(flags::FlagSet& flags,
-                                     std::string_view name,
-                                     std::vector<std::string> extensions = {});
-[[nodiscard]] Error MarkFlagCustom(flags::FlagSet& flags, std::string_view name,
-                                   std::string_view f);
+[[nodiscard]] TAVRIK_EXPORT Error MarkFlagRequired(flags::FlagSet& flags,
+                                                   std::string_view name);
+[[nodiscard]] TAVRIK_EXPORT Error
+MarkFlagFilename(flags::FlagSet& flags, std::string_view name,
+                 std::vector<std::string> extensions = {});
+[[nodiscard]] TAVRIK_EXPORT Error MarkFlagCustom(flags::FlagSet& flags,
+                                                 std::string_view name,
+                                                 std::string_view f);
 
 }  // namespace tavrik
 

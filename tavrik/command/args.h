@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 
 namespace tavrik {
 
@@ -28,38 +29,39 @@ using PositionalArgs =
 // Only a root with children rejects words: the first command word gives
 // "unknown command %q for %q" with the suggestions for it. Any other
 // command accepts every word.
-[[nodiscard]] Error legacyArgs(Command& cmd,
-                               const std::vector<std::string>& args);
+[[nodiscard]] TAVRIK_EXPORT Error
+legacyArgs(Command& cmd, const std::vector<std::string>& args);
 
 // Rejects any argument: `unknown command "ARG" for "PATH"`, naming the first
 // argument and the command's path.
-[[nodiscard]] Error NoArgs(Command& cmd, const std::vector<std::string>& args);
+[[nodiscard]] TAVRIK_EXPORT Error NoArgs(Command& cmd,
+                                         const std::vector<std::string>& args);
 
 // Accepts every argument list.
-[[nodiscard]] Error ArbitraryArgs(Command& cmd,
-                                  const std::vector<std::string>& args);
+[[nodiscard]] TAVRIK_EXPORT Error
+ArbitraryArgs(Command& cmd, const std::vector<std::string>& args);
 
 // Accepts only words of the command's ValidArgs (each entry up to its first
 // tab, when it has one) or ArgAliases: `invalid argument "ARG" for "PATH"`
 // for the first other word. With both lists empty every word is rejected.
-[[nodiscard]] Error OnlyValidArgs(Command& cmd,
-                                  const std::vector<std::string>& args);
+[[nodiscard]] TAVRIK_EXPORT Error
+OnlyValidArgs(Command& cmd, const std::vector<std::string>& args);
 
 // At least n arguments: "requires at least N arg(s), only received M".
-PositionalArgs MinimumNArgs(int n);
+TAVRIK_EXPORT PositionalArgs MinimumNArgs(int n);
 
 // At most n arguments: "accepts at most N arg(s), received M".
-PositionalArgs MaximumNArgs(int n);
+TAVRIK_EXPORT PositionalArgs MaximumNArgs(int n);
 
 // Exactly n arguments: "accepts N arg(s), received M".
-PositionalArgs ExactArgs(int n);
+TAVRIK_EXPORT PositionalArgs ExactArgs(int n);
 
 // From min to max arguments, both included:
 // "accepts between MIN and MAX arg(s), received M".
-PositionalArgs RangeArgs(int min, int max);
+TAVRIK_EXPORT PositionalArgs RangeArgs(int min, int max);
 
 // Runs the validators in order; the first error wins.
-PositionalArgs MatchAll(std::vector<PositionalArgs> validators);
+TAVRIK_EXPORT PositionalArgs MatchAll(std::vector<PositionalArgs> validators);
 template <typename... Validators>
 PositionalArgs MatchAll(Validators&&... validators) {
   return MatchAll(std::vector<PositionalArgs>{

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/command/args.h"
 #include "tavrik/command/completion.h"
 #include "tavrik/convert/any_value.h"
@@ -81,7 +82,7 @@ convert::AnyValue PrintOperand(const T& v) {
 
 // A rule across flags, marked on a command: the flags must be given
 // together, exclude each other, or at least one of them must be given.
-struct FlagGroup {
+struct TAVRIK_EXPORT FlagGroup {
   enum class Kind { kRequiredTogether, kMutuallyExclusive, kOneRequired };
   Kind kind;
   // The flag names in the order they were given.
@@ -90,12 +91,12 @@ struct FlagGroup {
 
 // A titled block of commands in usage text: children whose GroupID is ID
 // are listed under Title (shown exactly as given, such as "Core Commands:").
-struct Group {
+struct TAVRIK_EXPORT Group {
   std::string ID;
   std::string Title;
 };
 
-class Command {
+class TAVRIK_EXPORT Command {
  public:
   // The plain hook form and the error-returning (E) form.
   using RunFunc =
@@ -470,7 +471,8 @@ class Command {
     bool called = false;
   };
 
-  friend Error legacyArgs(Command& cmd, const std::vector<std::string>& args);
+  friend TAVRIK_EXPORT Error legacyArgs(Command& cmd,
+                                        const std::vector<std::string>& args);
 
   // The command words of `args`: words that are neither flags nor values
   // of flags.

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrik/base/export.h"
+
 namespace tavrik {
 
 class Command;
@@ -61,11 +63,11 @@ constexpr bool HasDirective(ShellCompDirective d, ShellCompDirective bits) {
 
 // The names of the set bits joined with ", " in declaration order, or
 // "Default" when none is set: "NoSpace, NoFileComp".
-std::string DirectiveNames(ShellCompDirective d);
+TAVRIK_EXPORT std::string DirectiveNames(ShellCompDirective d);
 
 // What a completion function returns. A candidate may carry a description
 // after a tab: "staging\tthe staging cluster".
-struct CompletionResult {
+struct TAVRIK_EXPORT CompletionResult {
   std::vector<std::string> candidates;
   ShellCompDirective directive = ShellCompDirective::Default;
 };

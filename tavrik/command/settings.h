@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/convert/any_value.h"
 #include "tavrik/tmpl/template.h"
 
 namespace tavrik {
 
-struct FrameworkSettings {
+struct TAVRIK_EXPORT FrameworkSettings {
   // Let an unambiguous prefix of a child's name or alias select the child.
   bool EnablePrefixMatching = false;
   // Commands() returns the children sorted by name.
@@ -35,10 +36,11 @@ struct FrameworkSettings {
 };
 
 // The process-wide settings, created with their defaults on first use.
-FrameworkSettings& Settings();
+TAVRIK_EXPORT FrameworkSettings& Settings();
 
 // Appends initializers to Settings().initializers.
-void OnInitialize(std::initializer_list<std::function<void()>> fns);
+TAVRIK_EXPORT void OnInitialize(
+    std::initializer_list<std::function<void()>> fns);
 template <typename... Fns>
 requires(std::convertible_to<
          Fns, std::function<void()>>&&...) void OnInitialize(Fns&&... fns) {
@@ -46,25 +48,26 @@ requires(std::convertible_to<
 }
 
 // Adds or replaces template functions.
-void AddTemplateFunc(std::string name, tmpl::Function fn);
-void AddTemplateFuncs(const tmpl::FuncMap& fns);
+TAVRIK_EXPORT void AddTemplateFunc(std::string name, tmpl::Function fn);
+TAVRIK_EXPORT void AddTemplateFuncs(const tmpl::FuncMap& fns);
 
 // The seven default template functions: trim, trimRightSpace,
 // trimTrailingWhitespaces, appendIfNotPresent, rpad, gt and eq. "eq" with a
 // list or map as its first operand throws ProgrammingError.
-tmpl::FuncMap DefaultTemplateFuncs();
+TAVRIK_EXPORT tmpl::FuncMap DefaultTemplateFuncs();
 
 namespace command_internal {
 // True while the functions that the default help, usage and version
 // templates call are the defaults (none replaced, no engine function
 // shadowed), so those texts can be rendered without the engine.
-bool DefaultTemplateFuncsInUse();
+TAVRIK_EXPORT bool DefaultTemplateFuncsInUse();
 
 // Renders `text` (parsed once per distinct text, named "top", with the
 // template functions) with `data` onto `out`. A text that does not parse
 // throws ProgrammingError with the engine's message.
-[[nodiscard]] Error RenderTemplate(std::ostream& out, std::string_view text,
-                                   const convert::AnyValue& data);
+[[nodiscard]] TAVRIK_EXPORT Error RenderTemplate(std::ostream& out,
+                                                 std::string_view text,
+                                                 const convert::AnyValue& data);
 }  // namespace command_internal
 
 }  // namespace tavrik

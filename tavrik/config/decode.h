@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 #include "tavrik/convert/any_value.h"
 
@@ -67,7 +68,7 @@ enum class TargetKind {
 using DecodeHookFunc = std::function<Result<convert::AnyValue>(
     TargetKind target, const convert::AnyValue& input)>;
 
-struct DecoderConfig {
+struct TAVRIK_EXPORT DecoderConfig {
   // Convert between texts, numbers and booleans where the target asks for
   // it, and take a single value (or an empty map) for a list.
   bool WeaklyTypedInput = false;
@@ -79,17 +80,17 @@ struct DecoderConfig {
 
 // For a duration place and a text input: the text read as a duration text
 // ("1m30s"; a bare number other than "0" is an error).
-DecodeHookFunc StringToTimeDurationHookFunc();
+TAVRIK_EXPORT DecodeHookFunc StringToTimeDurationHookFunc();
 // For a list place and a text input: "" gives an empty list, any other text
 // is split at every `separator` (pieces not trimmed).
-DecodeHookFunc StringToSliceHookFunc(std::string separator);
+TAVRIK_EXPORT DecodeHookFunc StringToSliceHookFunc(std::string separator);
 
 // Weakly typed input and the two hooks above (duration, then ",").
-DecoderConfig defaultDecoderConfig();
+TAVRIK_EXPORT DecoderConfig defaultDecoderConfig();
 
 // All errors of one decode, besides hook errors. The message is
 // "N error(s) decoding:\n\n* first\n* second", the errors sorted.
-class DecodeError : public ErrorKind {
+class TAVRIK_EXPORT DecodeError : public ErrorKind {
  public:
   explicit DecodeError(std::vector<std::string> errors)
       : errors_(std::move(errors)) {}
@@ -125,7 +126,7 @@ template <typename T>
 namespace decode_internal {
 
 // State of one decode, and the non-template conversions.
-class Decoder {
+class TAVRIK_EXPORT Decoder {
  public:
   explicit Decoder(const DecoderConfig& config) : config_(config) {}
 
@@ -182,8 +183,9 @@ class Decoder {
   Error fatal_;
 };
 
-std::string JoinKey(std::string_view path, std::string_view key);
-std::string IndexKey(std::string_view path, std::string_view index);
+TAVRIK_EXPORT std::string JoinKey(std::string_view path, std::string_view key);
+TAVRIK_EXPORT std::string IndexKey(std::string_view path,
+                                   std::string_view index);
 
 template <typename T>
 struct IsVector : std::false_type {};

@@ -16,21 +16,22 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/convert/any_value.h"
 
 namespace tavrik::config {
 
 // The file types a file may have, in the order a search tries them:
 // "json", "toml", "yaml", "yml", "properties", "props", "prop", "hcl".
-std::span<const std::string_view> SupportedExts();
+TAVRIK_EXPORT std::span<const std::string_view> SupportedExts();
 
 // True when `type` is one of SupportedExts, compared exactly (so "JSON" is
 // not).
-bool IsSupportedExt(std::string_view type);
+TAVRIK_EXPORT bool IsSupportedExt(std::string_view type);
 
 // No file was named and none was found in the search directories.
 // "Config File \"config\" Not Found in \"[/home/u /etc/app]\"".
-class ConfigFileNotFoundError : public ErrorKind {
+class TAVRIK_EXPORT ConfigFileNotFoundError : public ErrorKind {
  public:
   ConfigFileNotFoundError(std::string name, std::string locations)
       : name_(std::move(name)), locations_(std::move(locations)) {}
@@ -44,7 +45,7 @@ class ConfigFileNotFoundError : public ErrorKind {
 };
 
 // A file type outside SupportedExts: "Unsupported Config Type \"ini\"".
-class UnsupportedConfigError : public ErrorKind {
+class TAVRIK_EXPORT UnsupportedConfigError : public ErrorKind {
  public:
   explicit UnsupportedConfigError(std::string type) : type_(std::move(type)) {}
   std::string Message() const override;
@@ -57,7 +58,7 @@ class UnsupportedConfigError : public ErrorKind {
 // A reader rejected the text: "While parsing config: " and its error. When
 // the text came from a file, its name precedes the reader's message
 // ("While parsing config: /etc/app.json: json: line 3, column 7: ...").
-class ConfigParseError : public ErrorKind {
+class TAVRIK_EXPORT ConfigParseError : public ErrorKind {
  public:
   explicit ConfigParseError(Error err, std::string file = {})
       : err_(std::move(err)), file_(std::move(file)) {}
@@ -72,7 +73,7 @@ class ConfigParseError : public ErrorKind {
 
 // A writer, or the write to the file, failed: "While marshaling config: "
 // and its error.
-class ConfigMarshalError : public ErrorKind {
+class TAVRIK_EXPORT ConfigMarshalError : public ErrorKind {
  public:
   explicit ConfigMarshalError(Error err) : err_(std::move(err)) {}
   std::string Message() const override;
@@ -84,14 +85,14 @@ class ConfigMarshalError : public ErrorKind {
 
 // The search directories as the errors and logs print them: the elements
 // separated by single spaces inside brackets, "[]" for none.
-std::string FormatPathList(const std::vector<std::string>& paths);
+TAVRIK_EXPORT std::string FormatPathList(const std::vector<std::string>& paths);
 
 // `in` made absolute and cleaned. A leading "$HOME" is replaced by the
 // variable HOME; then a leading "$NAME" (up to the first "/", or the whole
 // path when there is none) by the variable NAME. A relative result is taken
 // against the working directory; when that cannot be found the error is
 // logged and the result is "".
-std::string absPathify(std::string_view in);
+TAVRIK_EXPORT std::string absPathify(std::string_view in);
 
 // Merges `src` into `tgt`: keys are matched ignoring case; a key new to the
 // target is stored under the source's key, two StringMaps (or two AnyMaps)
@@ -99,21 +100,22 @@ std::string absPathify(std::string_view in);
 // only when both are of the same kind (otherwise the mismatch is logged at
 // ERROR and the target keeps its value). Every entry stored into `tgt` is
 // also stored into `itgt`, when given, under the same string key.
-void mergeMaps(const convert::StringMap& src, const convert::StringMap& tgt,
-               const convert::AnyMap* itgt);
+TAVRIK_EXPORT void mergeMaps(const convert::StringMap& src,
+                             const convert::StringMap& tgt,
+                             const convert::AnyMap* itgt);
 
 // Free functions on the global registry.
-void AddConfigPath(std::string_view in);
-void SetConfigName(std::string_view in);
-void SetConfigFile(std::string_view in);
-void SetConfigType(std::string_view in);
-std::string ConfigFileUsed();
-[[nodiscard]] Error ReadInConfig();
-[[nodiscard]] Error MergeInConfig();
-[[nodiscard]] Error WriteConfig();
-[[nodiscard]] Error SafeWriteConfig();
-[[nodiscard]] Error WriteConfigAs(std::string_view filename);
-[[nodiscard]] Error SafeWriteConfigAs(std::string_view filename);
+TAVRIK_EXPORT void AddConfigPath(std::string_view in);
+TAVRIK_EXPORT void SetConfigName(std::string_view in);
+TAVRIK_EXPORT void SetConfigFile(std::string_view in);
+TAVRIK_EXPORT void SetConfigType(std::string_view in);
+TAVRIK_EXPORT std::string ConfigFileUsed();
+[[nodiscard]] TAVRIK_EXPORT Error ReadInConfig();
+[[nodiscard]] TAVRIK_EXPORT Error MergeInConfig();
+[[nodiscard]] TAVRIK_EXPORT Error WriteConfig();
+[[nodiscard]] TAVRIK_EXPORT Error SafeWriteConfig();
+[[nodiscard]] TAVRIK_EXPORT Error WriteConfigAs(std::string_view filename);
+[[nodiscard]] TAVRIK_EXPORT Error SafeWriteConfigAs(std::string_view filename);
 
 }  // namespace tavrik::config
 

@@ -11,13 +11,14 @@
 #include <memory>
 #include <string>
 
+#include "tavrik/base/export.h"
 #include "tavrik/flags/flag.h"
 #include "tavrik/flags/flag_set.h"
 
 namespace tavrik::config {
 
 // One bound flag.
-class FlagValue {
+class TAVRIK_EXPORT FlagValue {
  public:
   virtual ~FlagValue() = default;
   // True when the user set the flag on the command line.
@@ -30,7 +31,7 @@ class FlagValue {
 };
 
 // A group of flags.
-class FlagValueSet {
+class TAVRIK_EXPORT FlagValueSet {
  public:
   virtual ~FlagValueSet() = default;
   // Calls `fn` once for each flag of the group.
@@ -41,7 +42,7 @@ class FlagValueSet {
 // FlagValue over a flag of the flag library. A flag owned by a
 // std::shared_ptr (as flag sets hold them) is kept alive by the adapter; any
 // other flag must outlive it.
-class quilletValue final : public FlagValue {
+class TAVRIK_EXPORT quilletValue final : public FlagValue {
  public:
   explicit quilletValue(flags::Flag* flag);
 
@@ -58,7 +59,7 @@ class quilletValue final : public FlagValue {
 
 // FlagValueSet over a flag set, visited in the set's own visiting order. The
 // set must outlive the adapter.
-class quilletValueSet final : public FlagValueSet {
+class TAVRIK_EXPORT quilletValueSet final : public FlagValueSet {
  public:
   explicit quilletValueSet(flags::FlagSet& flags) : flags_(&flags) {}
 

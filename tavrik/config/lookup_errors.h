@@ -12,11 +12,12 @@
 #include <string>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 
 namespace tavrik::config {
 
 // No source gives the key a value: "config key \"limit\" is not set".
-class KeyNotSetError : public ErrorKind {
+class TAVRIK_EXPORT KeyNotSetError : public ErrorKind {
  public:
   explicit KeyNotSetError(std::string key) : key_(std::move(key)) {}
   std::string Message() const override;
@@ -29,7 +30,7 @@ class KeyNotSetError : public ErrorKind {
 
 // The key's value does not convert:
 // "config key \"limit\": cannot convert \"ten\" (string) to int".
-class ConversionError : public ErrorKind {
+class TAVRIK_EXPORT ConversionError : public ErrorKind {
  public:
   ConversionError(std::string key, std::string value, std::string kind,
                   std::string type, std::string sourceKind,

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 #include "tavrik/config/decode.h"
 #include "tavrik/config/files.h"
@@ -47,7 +48,7 @@ struct Access;
 }  // namespace internal
 
 // A place in a remote key/value store that holds a configuration text.
-class RemoteProvider {
+class TAVRIK_EXPORT RemoteProvider {
  public:
   virtual ~RemoteProvider() = default;
   virtual std::string Endpoint() const = 0;
@@ -57,7 +58,7 @@ class RemoteProvider {
 };
 
 // A change of a watched file: its path and the operations (bit set).
-struct FileEvent {
+struct TAVRIK_EXPORT FileEvent {
   static constexpr std::uint32_t kCreate = 1;
   static constexpr std::uint32_t kWrite = 2;
   static constexpr std::uint32_t kRemove = 4;
@@ -82,7 +83,7 @@ struct FileEvent {
 // shared with the registry, not copied: change settings through the
 // registry, not through such a map (a key already looked up would not see
 // the change), and do not read a returned map while a watcher writes it.
-class Pellan {
+class TAVRIK_EXPORT Pellan {
  public:
   using StringMap = convert::StringMap;
   using AnyValue = convert::AnyValue;
@@ -329,10 +330,10 @@ class Pellan {
 };
 
 // A new registry.
-std::unique_ptr<Pellan> New();
+TAVRIK_EXPORT std::unique_ptr<Pellan> New();
 
 // The process-wide registry, created on first use.
-Pellan& Global();
+TAVRIK_EXPORT Pellan& Global();
 
 template <typename T>
 Error Pellan::Unmarshal(T& target) {
@@ -361,41 +362,43 @@ Error Pellan::UnmarshalExact(T& target) {
 }
 
 // Free functions on the global registry.
-void Set(std::string_view key, convert::AnyValue value);
-void SetDefault(std::string_view key, convert::AnyValue value);
-convert::AnyValue Get(std::string_view key);
-std::string GetString(std::string_view key);
-bool GetBool(std::string_view key);
-std::int64_t GetInt(std::string_view key);
-std::int64_t GetInt64(std::string_view key);
-double GetFloat64(std::string_view key);
-convert::Time GetTime(std::string_view key);
-convert::Duration GetDuration(std::string_view key);
-convert::StringList GetStringSlice(std::string_view key);
-convert::StringMap GetStringMap(std::string_view key);
-convert::StringStringMap GetStringMapString(std::string_view key);
-convert::StringStringListMap GetStringMapStringSlice(std::string_view key);
-std::uint64_t GetSizeInBytes(std::string_view key);
-Result<std::string> GetStringE(std::string_view key);
-Result<bool> GetBoolE(std::string_view key);
-Result<std::int64_t> GetIntE(std::string_view key);
-Result<std::int64_t> GetInt64E(std::string_view key);
-Result<double> GetFloat64E(std::string_view key);
-Result<convert::Time> GetTimeE(std::string_view key);
-Result<convert::Duration> GetDurationE(std::string_view key);
-Result<convert::StringList> GetStringSliceE(std::string_view key);
-Result<convert::StringMap> GetStringMapE(std::string_view key);
-Result<convert::StringStringMap> GetStringMapStringE(std::string_view key);
-Result<convert::StringStringListMap> GetStringMapStringSliceE(
+TAVRIK_EXPORT void Set(std::string_view key, convert::AnyValue value);
+TAVRIK_EXPORT void SetDefault(std::string_view key, convert::AnyValue value);
+TAVRIK_EXPORT convert::AnyValue Get(std::string_view key);
+TAVRIK_EXPORT std::string GetString(std::string_view key);
+TAVRIK_EXPORT bool GetBool(std::string_view key);
+TAVRIK_EXPORT std::int64_t GetInt(std::string_view key);
+TAVRIK_EXPORT std::int64_t GetInt64(std::string_view key);
+TAVRIK_EXPORT double GetFloat64(std::string_view key);
+TAVRIK_EXPORT convert::Time GetTime(std::string_view key);
+TAVRIK_EXPORT convert::Duration GetDuration(std::string_view key);
+TAVRIK_EXPORT convert::StringList GetStringSlice(std::string_view key);
+TAVRIK_EXPORT convert::StringMap GetStringMap(std::string_view key);
+TAVRIK_EXPORT convert::StringStringMap GetStringMapString(std::string_view key);
+TAVRIK_EXPORT convert::StringStringListMap GetStringMapStringSlice(
     std::string_view key);
-Result<std::uint64_t> GetSizeInBytesE(std::string_view key);
-bool IsSet(std::string_view key);
-bool InConfig(std::string_view key);
-void SetTypeByDefaultValue(bool enable);
-void RegisterAlias(std::string_view alias, std::string_view key);
-std::vector<std::string> AllKeys();
-convert::StringMap AllSettings();
-std::unique_ptr<Pellan> Sub(std::string_view key);
+TAVRIK_EXPORT std::uint64_t GetSizeInBytes(std::string_view key);
+TAVRIK_EXPORT Result<std::string> GetStringE(std::string_view key);
+TAVRIK_EXPORT Result<bool> GetBoolE(std::string_view key);
+TAVRIK_EXPORT Result<std::int64_t> GetIntE(std::string_view key);
+TAVRIK_EXPORT Result<std::int64_t> GetInt64E(std::string_view key);
+TAVRIK_EXPORT Result<double> GetFloat64E(std::string_view key);
+TAVRIK_EXPORT Result<convert::Time> GetTimeE(std::string_view key);
+TAVRIK_EXPORT Result<convert::Duration> GetDurationE(std::string_view key);
+TAVRIK_EXPORT Result<convert::StringList> GetStringSliceE(std::string_view key);
+TAVRIK_EXPORT Result<convert::StringMap> GetStringMapE(std::string_view key);
+TAVRIK_EXPORT Result<convert::StringStringMap> GetStringMapStringE(
+    std::string_view key);
+TAVRIK_EXPORT Result<convert::StringStringListMap> GetStringMapStringSliceE(
+    std::string_view key);
+TAVRIK_EXPORT Result<std::uint64_t> GetSizeInBytesE(std::string_view key);
+TAVRIK_EXPORT bool IsSet(std::string_view key);
+TAVRIK_EXPORT bool InConfig(std::string_view key);
+TAVRIK_EXPORT void SetTypeByDefaultValue(bool enable);
+TAVRIK_EXPORT void RegisterAlias(std::string_view alias, std::string_view key);
+TAVRIK_EXPORT std::vector<std::string> AllKeys();
+TAVRIK_EXPORT convert::StringMap AllSettings();
+TAVRIK_EXPORT std::unique_ptr<Pellan> Sub(std::string_view key);
 template <typename T>
 [[nodiscard]] Error Unmarshal(T& target) {
   return Global().Unmarshal(target);
@@ -408,22 +411,24 @@ template <typename T>
 [[nodiscard]] Error UnmarshalExact(T& target) {
   return Global().UnmarshalExact(target);
 }
-void Debug();
-void Debug(std::ostream& out);
-[[nodiscard]] Error BindEnv(const std::vector<std::string>& input);
+TAVRIK_EXPORT void Debug();
+TAVRIK_EXPORT void Debug(std::ostream& out);
+[[nodiscard]] TAVRIK_EXPORT Error
+BindEnv(const std::vector<std::string>& input);
 template <typename... Args>
 requires(std::convertible_to<const Args&, std::string_view>&&...)
     [[nodiscard]] Error BindEnv(const Args&... input) {
   return Global().BindEnv(input...);
 }
-void SetEnvPrefix(std::string_view prefix);
-void SetEnvKeyReplacer(std::optional<Replacer> replacer);
-void AutomaticEnv();
-[[nodiscard]] Error BindFlagValue(std::string_view key,
-                                  std::shared_ptr<FlagValue> flag);
-[[nodiscard]] Error BindFlagValues(FlagValueSet& flags);
-[[nodiscard]] Error BindQuillet(std::string_view key, flags::Flag* flag);
-[[nodiscard]] Error BindQuillets(flags::FlagSet* flags);
+TAVRIK_EXPORT void SetEnvPrefix(std::string_view prefix);
+TAVRIK_EXPORT void SetEnvKeyReplacer(std::optional<Replacer> replacer);
+TAVRIK_EXPORT void AutomaticEnv();
+[[nodiscard]] TAVRIK_EXPORT Error
+BindFlagValue(std::string_view key, std::shared_ptr<FlagValue> flag);
+[[nodiscard]] TAVRIK_EXPORT Error BindFlagValues(FlagValueSet& flags);
+[[nodiscard]] TAVRIK_EXPORT Error BindQuillet(std::string_view key,
+                                              flags::Flag* flag);
+[[nodiscard]] TAVRIK_EXPORT Error BindQuillets(flags::FlagSet* flags);
 
 }  // namespace tavrik::config
 

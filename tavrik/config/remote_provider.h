@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 #include "tavrik/config/pellan.h"
 
@@ -43,7 +44,7 @@ inline constexpr std::string_view kRemoteImportPath =
 
 // The provider record that AddRemoteProvider and AddSecureRemoteProvider
 // store.
-class defaultRemoteProvider final : public RemoteProvider {
+class TAVRIK_EXPORT defaultRemoteProvider final : public RemoteProvider {
  public:
   defaultRemoteProvider(std::string provider, std::string endpoint,
                         std::string path, std::string secretKeyring)
@@ -66,7 +67,7 @@ class defaultRemoteProvider final : public RemoteProvider {
 
 // One value delivered by a back-end's watch: the configuration text, or the
 // error that stopped the back-end from getting one.
-struct RemoteResponse {
+struct TAVRIK_EXPORT RemoteResponse {
   std::string Value;
   tavrik::Error Error;
 };
@@ -147,7 +148,7 @@ using RemoteResponseChannel = Channel<std::shared_ptr<RemoteResponse>>;
 
 // What WatchChannel gives: the queue of responses, and a queue on which a
 // value asks the back-end to stop (it then closes the response queue).
-struct RemoteWatch {
+struct TAVRIK_EXPORT RemoteWatch {
   std::shared_ptr<RemoteResponseChannel> responses;
   std::shared_ptr<Channel<bool>> quit;
 };
@@ -156,7 +157,7 @@ struct RemoteWatch {
 // the configuration text stored at the provider's path, in the registry's
 // configuration type; Watch first waits for the value to change. The
 // back-end is used from several threads at once.
-class remoteConfigFactory {
+class TAVRIK_EXPORT remoteConfigFactory {
  public:
   virtual ~remoteConfigFactory() = default;
   virtual Result<std::unique_ptr<std::istream>> Get(
@@ -167,13 +168,14 @@ class remoteConfigFactory {
 };
 
 // The installed back-end; null until SetRemoteConfig installs one.
-std::shared_ptr<remoteConfigFactory> RemoteConfig();
+TAVRIK_EXPORT std::shared_ptr<remoteConfigFactory> RemoteConfig();
 // Installs (or, with null, removes) the process-wide back-end.
-void SetRemoteConfig(std::shared_ptr<remoteConfigFactory> factory);
+TAVRIK_EXPORT void SetRemoteConfig(
+    std::shared_ptr<remoteConfigFactory> factory);
 
 // A provider name outside SupportedRemoteProviders:
 // "Unsupported Remote Provider Type \"redis\"".
-class UnsupportedRemoteProviderError : public ErrorKind {
+class TAVRIK_EXPORT UnsupportedRemoteProviderError : public ErrorKind {
  public:
   explicit UnsupportedRemoteProviderError(std::string provider)
       : provider_(std::move(provider)) {}
@@ -185,7 +187,7 @@ class UnsupportedRemoteProviderError : public ErrorKind {
 };
 
 // A remote read that failed: "Remote Configurations Error: " and the text.
-class RemoteConfigError : public ErrorKind {
+class TAVRIK_EXPORT RemoteConfigError : public ErrorKind {
  public:
   explicit RemoteConfigError(std::string text) : text_(std::move(text)) {}
   std::string Message() const override;
@@ -198,19 +200,18 @@ class RemoteConfigError : public ErrorKind {
 // The text of the RemoteConfigError reported while no back-end is
 // installed. For C++ programs: link tavrik::remote and call
 // tavrik::config::remote::Install().
-std::string RemoteEnableText();
+TAVRIK_EXPORT std::string RemoteEnableText();
 
 // Free functions on the global registry.
-[[nodiscard]] Error AddRemoteProvider(std::string_view provider,
-                                      std::string_view endpoint,
-                                      std::string_view path);
-[[nodiscard]] Error AddSecureRemoteProvider(std::string_view provider,
-                                            std::string_view endpoint,
-                                            std::string_view path,
-                                            std::string_view secretkeyring);
-[[nodiscard]] Error ReadRemoteConfig();
-[[nodiscard]] Error WatchRemoteConfig();
-[[nodiscard]] Error WatchRemoteConfigOnChannel();
+[[nodiscard]] TAVRIK_EXPORT Error AddRemoteProvider(std::string_view provider,
+                                                    std::string_view endpoint,
+                                                    std::string_view path);
+[[nodiscard]] TAVRIK_EXPORT Error
+AddSecureRemoteProvider(std::string_view provider, std::string_view endpoint,
+                        std::string_view path, std::string_view secretkeyring);
+[[nodiscard]] TAVRIK_EXPORT Error ReadRemoteConfig();
+[[nodiscard]] TAVRIK_EXPORT Error WatchRemoteConfig();
+[[nodiscard]] TAVRIK_EXPORT Error WatchRemoteConfigOnChannel();
 
 }  // namespace tavrik::config
 

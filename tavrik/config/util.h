@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "tavrik/base/export.h"
+
 namespace tavrik::config {
 
 // An ordered list of substring replacements. At each position of the text
@@ -18,7 +20,7 @@ namespace tavrik::config {
 //
 //   Replacer r({{".", "_"}, {"-", "_"}});
 //   r.Replace("db.host-name");  // "db_host_name"
-class Replacer {
+class TAVRIK_EXPORT Replacer {
  public:
   Replacer() = default;
   explicit Replacer(std::vector<std::pair<std::string, std::string>> pairs)

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tavrik/base/export.h"
 #include "tavrik/config/pellan.h"
 #include "tavrik/logging/logger.h"
 
@@ -26,14 +27,14 @@ namespace tavrik::config {
 
 // The logger the watcher writes to: standard error, each line headed by
 // the local date and time ("2009/01/23 01:23:23 ").
-logging::Logger StandardLogger();
+TAVRIK_EXPORT logging::Logger StandardLogger();
 // Replaces the standard logger (for example to capture its lines).
-void SetStandardLogger(logging::Logger logger);
+TAVRIK_EXPORT void SetStandardLogger(logging::Logger logger);
 
 // The threads a registry started (file watchers, the remote watch). They
 // run until the registry is destroyed: then each is asked to stop and all
 // are joined, so none outlives the registry it uses.
-class BackgroundThreads {
+class TAVRIK_EXPORT BackgroundThreads {
  public:
   BackgroundThreads() = default;
   BackgroundThreads(const BackgroundThreads&) = delete;
@@ -50,8 +51,8 @@ class BackgroundThreads {
 };
 
 // Free functions on the global registry.
-void OnConfigChange(std::function<void(const FileEvent&)> run);
-void WatchConfig();
+TAVRIK_EXPORT void OnConfigChange(std::function<void(const FileEvent&)> run);
+TAVRIK_EXPORT void WatchConfig();
 
 }  // namespace tavrik::config
 

@@ -18,6 +18,7 @@
 #include <variant>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/convert/shared_containers.h"
 #include "tavrik/convert/time.h"
 
@@ -38,13 +39,13 @@ using AnyStringListMap = SharedMap<AnyValue, StringList>;
 using AnyValueListMap = SharedMap<AnyValue, ValueList>;
 
 // Durations are signed counts of nanoseconds.
-struct Duration {
+struct TAVRIK_EXPORT Duration {
   std::int64_t nanos = 0;
   friend auto operator<=>(const Duration&, const Duration&) = default;
 };
 
 // A reference to another value; a null target is a null reference.
-struct Reference {
+struct TAVRIK_EXPORT Reference {
   std::shared_ptr<AnyValue> target;
   friend bool operator==(const Reference& a, const Reference& b) {
     return a.target == b.target;
@@ -76,7 +77,7 @@ enum class Kind : std::uint8_t {
   kObject,
 };
 
-class AnyValue {
+class TAVRIK_EXPORT AnyValue {
  public:
   // Nothing.
   AnyValue() = default;
@@ -170,8 +171,9 @@ class AnyValue {
 
   // Scalars compare by value, containers and records by identity; values of
   // different kinds order by kind.
-  friend bool operator==(const AnyValue& a, const AnyValue& b);
-  friend std::strong_ordering operator<=>(const AnyValue& a, const AnyValue& b);
+  friend TAVRIK_EXPORT bool operator==(const AnyValue& a, const AnyValue& b);
+  friend TAVRIK_EXPORT std::strong_ordering operator<=>(const AnyValue& a,
+                                                        const AnyValue& b);
 
   std::size_t Hash() const;
 
@@ -192,7 +194,7 @@ class AnyValue {
 // Any other record carried by an AnyValue. Records may offer a text form or
 // be an error value, and expose named members (public fields and operations
 // without arguments) to templates.
-class Object {
+class TAVRIK_EXPORT Object {
  public:
   virtual ~Object() = default;
   // The kind name shown by "%T".

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 #include "tavrik/convert/any_value.h"
 #include "tavrik/convert/time.h"
@@ -23,17 +24,17 @@ namespace tavrik::convert {
 // Follows references until a value that is not a reference, or a null
 // reference, is reached (that null reference is the result). A cycle of
 // references ends the walk at the reference where it was detected.
-const AnyValue& indirect(const AnyValue& v);
+TAVRIK_EXPORT const AnyValue& indirect(const AnyValue& v);
 // The same, but also stops at a value that offers a text form or is an
 // error value.
-const AnyValue& indirectToStringerOrError(const AnyValue& v);
+TAVRIK_EXPORT const AnyValue& indirectToStringerOrError(const AnyValue& v);
 
 // bool as is; nothing false; int (only that kind) true when not 0; the texts
 // "1", "t", "T", "TRUE", "true", "True" / "0", "f", "F", "FALSE", "false",
 // "False". Other texts give the reader's syntax error, other kinds
 // "unable to cast %#v of type %T to bool".
-[[nodiscard]] Result<bool> ToBoolE(const AnyValue& v);
-bool ToBool(const AnyValue& v);
+[[nodiscard]] TAVRIK_EXPORT Result<bool> ToBoolE(const AnyValue& v);
+TAVRIK_EXPORT bool ToBool(const AnyValue& v);
 
 // Integers as they are (unsigned values above the signed maximum wrap to
 // negative numbers), floats truncated toward zero, texts read with C-style
@@ -41,62 +42,64 @@ bool ToBool(const AnyValue& v);
 // errors), booleans 1 and 0, nothing 0.
 // A float that is NaN or outside the signed 64-bit range is an error, as is
 // any text that does not read completely.
-[[nodiscard]] Result<std::int64_t> ToIntE(const AnyValue& v);
-std::int64_t ToInt(const AnyValue& v);
+[[nodiscard]] TAVRIK_EXPORT Result<std::int64_t> ToIntE(const AnyValue& v);
+TAVRIK_EXPORT std::int64_t ToInt(const AnyValue& v);
 // As ToIntE; only the message names int64.
-[[nodiscard]] Result<std::int64_t> ToInt64E(const AnyValue& v);
-std::int64_t ToInt64(const AnyValue& v);
+[[nodiscard]] TAVRIK_EXPORT Result<std::int64_t> ToInt64E(const AnyValue& v);
+TAVRIK_EXPORT std::int64_t ToInt64(const AnyValue& v);
 
 // Floats, integers (nearest float64), decimal texts ("-2.5e3", inf,
 // infinity, nan in any letter case; hexadecimal mantissas, digit separators
 // and out-of-range texts are errors) and booleans. Nothing is an error here.
-[[nodiscard]] Result<double> ToFloat64E(const AnyValue& v);
-double ToFloat64(const AnyValue& v);
+[[nodiscard]] TAVRIK_EXPORT Result<double> ToFloat64E(const AnyValue& v);
+TAVRIK_EXPORT double ToFloat64(const AnyValue& v);
 
 // Texts as they are, numbers in decimal (floats with the shortest round-trip
 // digits and no exponent: "1.5", "3", "1000000000000000000000"), booleans,
 // byte strings and tagged texts, durations and time points in their text
 // form, records through their text form or error message; nothing gives "".
 // Lists, maps and references are errors.
-[[nodiscard]] Result<std::string> ToStringE(const AnyValue& v);
-std::string ToString(const AnyValue& v);
+[[nodiscard]] TAVRIK_EXPORT Result<std::string> ToStringE(const AnyValue& v);
+TAVRIK_EXPORT std::string ToString(const AnyValue& v);
 
 // Time points as they are; texts through StringToDate; int, int64, int32,
 // uint, uint64 and uint32 as seconds since 1970-01-01 00:00:00 UTC, shown in
 // the local zone.
-[[nodiscard]] Result<Time> ToTimeE(const AnyValue& v);
-Time ToTime(const AnyValue& v);
+[[nodiscard]] TAVRIK_EXPORT Result<Time> ToTimeE(const AnyValue& v);
+TAVRIK_EXPORT Time ToTime(const AnyValue& v);
 
 // Durations as they are, integers as nanoseconds, floats truncated to
 // nanoseconds (NaN or beyond the 64-bit range is an error), texts through the
 // duration reader ("1.5h"; a text with no unit letter is read as nanoseconds:
 // "5" is 5ns).
-[[nodiscard]] Result<Duration> ToDurationE(const AnyValue& v);
-Duration ToDuration(const AnyValue& v);
+[[nodiscard]] TAVRIK_EXPORT Result<Duration> ToDurationE(const AnyValue& v);
+TAVRIK_EXPORT Duration ToDuration(const AnyValue& v);
 
 // Lists element by element through ToString, lists of strings as the same
 // list, texts split at runs of white space, any other value as a one-element
 // list of its ToStringE. Nothing is an error.
-[[nodiscard]] Result<StringList> ToStringSliceE(const AnyValue& v);
-StringList ToStringSlice(const AnyValue& v);
+[[nodiscard]] TAVRIK_EXPORT Result<StringList> ToStringSliceE(
+    const AnyValue& v);
+TAVRIK_EXPORT StringList ToStringSlice(const AnyValue& v);
 
 // A StringMap as the same map; an AnyMap as a new StringMap keyed by the
 // ToString of each key (when two keys give the same text, the one that comes
 // later in key order wins). Anything else is an error.
-[[nodiscard]] Result<StringMap> ToStringMapE(const AnyValue& v);
-StringMap ToStringMap(const AnyValue& v);
+[[nodiscard]] TAVRIK_EXPORT Result<StringMap> ToStringMapE(const AnyValue& v);
+TAVRIK_EXPORT StringMap ToStringMap(const AnyValue& v);
 
 // A map of strings as the same map; StringMap, map from value to string and
 // AnyMap as a new map with keys and values through ToString.
-[[nodiscard]] Result<StringStringMap> ToStringMapStringE(const AnyValue& v);
-StringStringMap ToStringMapString(const AnyValue& v);
+[[nodiscard]] TAVRIK_EXPORT Result<StringStringMap> ToStringMapStringE(
+    const AnyValue& v);
+TAVRIK_EXPORT StringStringMap ToStringMapString(const AnyValue& v);
 
 // A map of string lists as the same map; the other map shapes converted
 // entry by entry. For an AnyMap the first key or value that fails stops the
 // conversion: the entries converted so far are returned with the error.
-[[nodiscard]] Result<StringStringListMap> ToStringMapStringSliceE(
+[[nodiscard]] TAVRIK_EXPORT Result<StringStringListMap> ToStringMapStringSliceE(
     const AnyValue& v);
-StringStringListMap ToStringMapStringSlice(const AnyValue& v);
+TAVRIK_EXPORT StringStringListMap ToStringMapStringSlice(const AnyValue& v);
 
 // Reads a date text in the first of these layouts that matches all of it:
 // RFC 3339, ISO 8601 without zone, RFC 1123 (numeric zone, then named), RFC
@@ -105,17 +108,17 @@ StringStringListMap ToStringMapStringSlice(const AnyValue& v);
 // "-07:00", "-0700", "Z07:00" or no zone, "3:04PM", and the stamps "Jan _2
 // 15:04:05" (with optional .000, .000000, .000000000). Fails with
 // "unable to parse date: <text>".
-[[nodiscard]] Result<Time> StringToDate(std::string_view s);
+[[nodiscard]] TAVRIK_EXPORT Result<Time> StringToDate(std::string_view s);
 
 // Tries each layout (written in the reference-time notation:
 // "2006-01-02T15:04:05Z07:00") in order and returns the first result that
 // reads the whole text, or the zero time point and
 // "unable to parse date: <text>".
-[[nodiscard]] Result<Time> parseDateWith(
+[[nodiscard]] TAVRIK_EXPORT Result<Time> parseDateWith(
     std::string_view s, std::span<const std::string_view> layouts);
 
 // The layouts StringToDate tries, in order.
-std::span<const std::string_view> DateLayouts();
+TAVRIK_EXPORT std::span<const std::string_view> DateLayouts();
 
 }  // namespace tavrik::convert
 

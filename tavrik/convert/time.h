@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "tavrik/base/export.h"
+
 namespace tavrik::convert {
 
 // A time zone: UTC, the process's local zone, or a named zone with a fixed
 // offset east of UTC.
-struct Location {
+struct TAVRIK_EXPORT Location {
   std::string name;
   int offset_seconds = 0;
   bool is_local = false;
@@ -20,7 +22,7 @@ struct Location {
 // An instant (seconds and nanoseconds since 1970-01-01 00:00:00 UTC) with the
 // location it is shown in. A default-constructed Time is the zero time point:
 // January 1 of year 1, 00:00:00 UTC.
-class Time {
+class TAVRIK_EXPORT Time {
  public:
   Time() = default;
   Time(std::int64_t unix_seconds, std::int32_t nanos,
@@ -55,21 +57,23 @@ class Time {
 
 // The process's local zone: one shared instance named "Local"; its offset and
 // abbreviation at an instant come from the C library (TZ, /etc/localtime).
-const std::shared_ptr<const Location>& LocalLocation();
+TAVRIK_EXPORT const std::shared_ptr<const Location>& LocalLocation();
 
 // A fixed zone with the given abbreviation (possibly empty) and offset east
 // of UTC in seconds.
-std::shared_ptr<const Location> FixedZone(std::string name, int offset_seconds);
+TAVRIK_EXPORT std::shared_ptr<const Location> FixedZone(std::string name,
+                                                        int offset_seconds);
 
 // The zone in effect at an instant of a location (null means UTC).
-struct ZoneInfo {
+struct TAVRIK_EXPORT ZoneInfo {
   std::string abbreviation;  // "UTC", "CET", or "" for an unnamed fixed zone
   int offset_seconds = 0;
 };
-ZoneInfo ZoneAt(const Location* location, std::int64_t unix_seconds);
+TAVRIK_EXPORT ZoneInfo ZoneAt(const Location* location,
+                              std::int64_t unix_seconds);
 
 // The calendar fields of a time point in its own location.
-struct CivilTime {
+struct TAVRIK_EXPORT CivilTime {
   std::int64_t year = 1;
   int month = 1;  // 1-12
   int day = 1;    // 1-31
@@ -80,30 +84,31 @@ struct CivilTime {
   int weekday = 1;  // 0 = Sunday
   ZoneInfo zone;
 };
-CivilTime CivilOf(const Time& t);
+TAVRIK_EXPORT CivilTime CivilOf(const Time& t);
 
 // Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t year, int month, int day);
+TAVRIK_EXPORT std::int64_t DaysFromCivil(std::int64_t year, int month, int day);
 // Days in a month (1-12) of a year, leap years included.
-int DaysIn(int month, std::int64_t year);
+TAVRIK_EXPORT int DaysIn(int month, std::int64_t year);
 
 // The time point for calendar fields read as UTC.
-Time TimeFromUtcFields(std::int64_t year, int month, int day, int hour,
-                       int minute, int second, std::int32_t nanos);
+TAVRIK_EXPORT Time TimeFromUtcFields(std::int64_t year, int month, int day,
+                                     int hour, int minute, int second,
+                                     std::int32_t nanos);
 
 // The default text form of a time point: "2017-11-20 09:30:00.5 +0100 CET"
 // (fraction without trailing zeros, omitted when zero; an unnamed zone shows
 // its offset in place of the abbreviation).
-std::string FormatTime(const Time& t);
-void AppendTime(std::string& out, const Time& t);
+TAVRIK_EXPORT std::string FormatTime(const Time& t);
+TAVRIK_EXPORT void AppendTime(std::string& out, const Time& t);
 
 // The time point as a source-like literal:
 // "time.Date(2017, time.November, 20, 9, 30, 0, 0, time.UTC)".
-std::string TimeGoSyntax(const Time& t);
+TAVRIK_EXPORT std::string TimeGoSyntax(const Time& t);
 
 // English month and weekday names (index 0 = January / Sunday).
-std::string_view LongMonthName(int index);
-std::string_view LongDayName(int index);
+TAVRIK_EXPORT std::string_view LongMonthName(int index);
+TAVRIK_EXPORT std::string_view LongDayName(int index);
 
 }  // namespace tavrik::convert
 

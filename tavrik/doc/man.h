@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/command/command.h"
 
 namespace tavrik::doc {
 
 // Hand-written parts of a page, for what the command tree cannot say.
-struct ManExtras {
+struct TAVRIK_EXPORT ManExtras {
   // man(7) text that continues the DESCRIPTION section.
   std::string Description;
   // Whole sections (".SH ENVIRONMENT" and what follows), placed before
@@ -30,7 +31,7 @@ struct ManExtras {
 };
 
 // The fields of a page's title line, and its hand-written parts.
-struct GenManHeader {
+struct TAVRIK_EXPORT GenManHeader {
   // Empty: the command path in upper case with "-" for spaces. Used for the
   // page of the command given; each descendant's page gets its own.
   std::string Title;
@@ -49,16 +50,18 @@ struct GenManHeader {
 
 // Writes the page of `cmd`; returns the stream's write error. Defines the
 // help flag (and the root's help command) as dispatch would.
-[[nodiscard]] Error GenMan(Command& cmd, const GenManHeader& header,
-                           std::ostream& out);
+[[nodiscard]] TAVRIK_EXPORT Error GenMan(Command& cmd,
+                                         const GenManHeader& header,
+                                         std::ostream& out);
 
 // Writes the page of `cmd` and of each descendant that runs or has such
 // children, leaving out hidden and deprecated commands (and what is below
 // them), into the existing folder `dir`. A page's file is its command path
 // with "-" for spaces, a dot and the section: "prog-remote-add.1". Returns
 // the first creation or write error.
-[[nodiscard]] Error GenManTree(Command& cmd, const GenManHeader& header,
-                               const std::string& dir);
+[[nodiscard]] TAVRIK_EXPORT Error GenManTree(Command& cmd,
+                                             const GenManHeader& header,
+                                             const std::string& dir);
 
 }  // namespace tavrik::doc
 

@@ -10,20 +10,22 @@
 #include <string>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/command/command.h"
 
 namespace tavrik::doc {
 
 // Writes the page of `cmd`; returns the stream's write error. Defines the
 // help flag (and the root's help command) as dispatch would.
-[[nodiscard]] Error GenMarkdown(Command& cmd, std::ostream& out);
+[[nodiscard]] TAVRIK_EXPORT Error GenMarkdown(Command& cmd, std::ostream& out);
 
 // Writes the page of `cmd` and of each descendant that runs or has such
 // children, leaving out hidden and deprecated commands (and what is below
 // them), into the existing folder `dir`. A page's file is its command path
 // with "-" for spaces and ".md": "prog-remote-add.md". Returns the first
 // creation or write error.
-[[nodiscard]] Error GenMarkdownTree(Command& cmd, const std::string& dir);
+[[nodiscard]] TAVRIK_EXPORT Error GenMarkdownTree(Command& cmd,
+                                                  const std::string& dir);
 
 }  // namespace tavrik::doc
 

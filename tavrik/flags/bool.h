@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/flags/flag.h"
 
 namespace tavrik::flags {
 
 // A boolean value writing through to a variable: the caller's, or one it
 // owns itself. Its type name is "bool".
-class boolValue : public Value, public boolFlag {
+class TAVRIK_EXPORT boolValue : public Value, public boolFlag {
  public:
   // Stores `val` into *p and writes through to *p, which must outlive this.
   boolValue(bool val, bool* p) : p_(p) { *p_ = val; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/flags/flag.h"
 
 namespace tavrik::flags {
@@ -17,7 +18,7 @@ namespace tavrik::flags {
 // trimmed, by the boolean text rule ("true,f,1"); the first successful Set
 // replaces the list, later ones append; a bad item changes nothing. String
 // is "[true,false]". Its type name is "boolSlice".
-class boolSliceValue : public Value {
+class TAVRIK_EXPORT boolSliceValue : public Value {
  public:
   using List = std::vector<bool>;
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/flags/flag.h"
 
 namespace tavrik::flags {
@@ -16,7 +17,7 @@ namespace tavrik::flags {
 // it is reached); any other text is an integer that replaces the count, as
 // for "int" (0 or the nearest bound beside an error). Its type name is
 // "count"; its definers set the flag's NoOptDefVal to "+1".
-class countValue : public Value {
+class TAVRIK_EXPORT countValue : public Value {
  public:
   // Stores `val` into *p and writes through to *p, which must outlive this.
   countValue(std::int64_t val, std::int64_t* p) : p_(p) { *p_ = val; }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/flags/flag.h"
 
 namespace tavrik::flags {
@@ -15,7 +16,7 @@ namespace tavrik::flags {
 // one it owns itself. Set reads "300ms", "1.5h", "2h45m10.5s", "-1m" or "0"
 // (units ns, us, µs, μs, ms, s, m, h) and stores 0 beside an error. String
 // writes "1h30m0s", "1.5s", "100ms", "0s". Its type name is "duration".
-class durationValue : public Value {
+class TAVRIK_EXPORT durationValue : public Value {
  public:
   using Duration = std::chrono::nanoseconds;
 

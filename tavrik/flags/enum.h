@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/flags/flag.h"
 
 namespace tavrik::flags {
@@ -15,7 +16,7 @@ namespace tavrik::flags {
 // variable: the caller's, or one it owns itself. Any other text fails with
 // "must be one of a, b, c" and leaves the value as it was. Its type name is
 // "string", so usage text and the registry treat it as a string flag.
-class enumValue : public Value {
+class TAVRIK_EXPORT enumValue : public Value {
  public:
   // Stores `val` into *p and writes through to *p, which must outlive this.
   enumValue(std::string_view val, std::vector<std::string> choices,
@@ -42,7 +43,7 @@ class enumValue : public Value {
 
 // The choices of a flag defined by Enum, EnumP, EnumVar or EnumVarP; null
 // for every other flag.
-const std::vector<std::string>* EnumChoices(const Flag& flag);
+TAVRIK_EXPORT const std::vector<std::string>* EnumChoices(const Flag& flag);
 
 }  // namespace tavrik::flags
 

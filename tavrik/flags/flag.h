@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 
 namespace tavrik::flags {
 
@@ -26,7 +27,7 @@ enum ErrorHandling { HandleByReturn = 0, HandleByExit = 1, HandleByPanic = 2 };
 
 // The typed value behind every flag. New value types plug into the parser
 // and the usage text through this interface alone.
-class Value {
+class TAVRIK_EXPORT Value {
  public:
   virtual ~Value() = default;
   // Parses `text` and stores the result; an error means the text was
@@ -40,14 +41,14 @@ class Value {
 
 // Implemented by values that are boolean flags; the usage text recognises
 // them through it whatever their concrete type.
-class boolFlag {
+class TAVRIK_EXPORT boolFlag {
  public:
   virtual ~boolFlag() = default;
   virtual bool IsBoolFlag() const = 0;
 };
 
 // One flag definition.
-struct Flag : std::enable_shared_from_this<Flag> {
+struct TAVRIK_EXPORT Flag : std::enable_shared_from_this<Flag> {
   Flag() = default;
   // A record with its names and help text, as a definer starts one.
   Flag(std::string_view name, std::string_view shorthand,

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 #include "tavrik/flags/flag.h"
 #include "tavrik/flags/internal/flag_index.h"
@@ -26,7 +27,7 @@
 
 namespace tavrik::flags {
 
-class FlagSet {
+class TAVRIK_EXPORT FlagSet {
  public:
   // Maps a long name to the key it is filed under.
   using NormalizeFunc =
@@ -567,28 +568,29 @@ class FlagSet {
 };
 
 // A new set; see FlagSet(name, errorHandling).
-std::unique_ptr<FlagSet> NewFlagSet(std::string name,
-                                    ErrorHandling errorHandling);
+TAVRIK_EXPORT std::unique_ptr<FlagSet> NewFlagSet(std::string name,
+                                                  ErrorHandling errorHandling);
 
 // The single error value returned when help is requested and no help flag
 // is defined ("quillet: help requested"); compare by identity.
-const Error& ErrHelp();
+TAVRIK_EXPORT const Error& ErrHelp();
 
 // The process-wide set, named after the program path, HandleByExit.
-FlagSet& CommandLine();
+TAVRIK_EXPORT FlagSet& CommandLine();
 
 // The process-wide usage function, used in place of the hook of a failing
 // CommandLine. Its default writes "Usage of PROGRAM:" to standard error and
 // then calls PrintDefaults().
-std::function<void()>& Usage();
+TAVRIK_EXPORT std::function<void()>& Usage();
 
 // Writes CommandLine's usage text to its output.
-void PrintDefaults();
+TAVRIK_EXPORT void PrintDefaults();
 
 // The value placeholder of the flag and its help text: the text between the
 // first pair of backquotes in Usage (which are then removed), else a name
 // derived from the value type.
-std::pair<std::string, std::string> UnquoteUsage(const Flag& flag);
+TAVRIK_EXPORT std::pair<std::string, std::string> UnquoteUsage(
+    const Flag& flag);
 
 }  // namespace tavrik::flags
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/flags/flag.h"
 #include "tavrik/flags/net.h"
 
@@ -17,7 +18,7 @@ namespace tavrik::flags {
 // itself. Set trims white space and parses the address (16-byte form); a
 // rejected text fails with "failed to parse IP: %q" and keeps the old
 // address. String is IPString ("<nil>" for none). Its type name is "ip".
-class ipValue : public Value {
+class TAVRIK_EXPORT ipValue : public Value {
  public:
   // Stores `val` into *p and writes through to *p, which must outlive this.
   ipValue(flags::IP val, flags::IP* p) : p_(p) { *p_ = std::move(val); }
@@ -45,7 +46,7 @@ class ipValue : public Value {
 // later ones append; a bad item fails with "invalid string being converted
 // to IP address: %s" and changes nothing. String is "[10.0.0.1,::1]". Its
 // type name is "ipSlice".
-class ipSliceValue : public Value {
+class TAVRIK_EXPORT ipSliceValue : public Value {
  public:
   using List = std::vector<flags::IP>;
 
@@ -75,7 +76,7 @@ class ipSliceValue : public Value {
 // "ffffff00"); a rejected text fails with "failed to parse IP mask: %q" and
 // keeps the old mask. String is the mask in hexadecimal ("ffffff00"),
 // "<nil>" for none. Its type name is "ipMask".
-class ipMaskValue : public Value {
+class TAVRIK_EXPORT ipMaskValue : public Value {
  public:
   // Stores `val` into *p and writes through to *p, which must outlive this.
   ipMaskValue(IPMask val, IPMask* p) : p_(p) { *p_ = std::move(val); }

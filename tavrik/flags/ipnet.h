@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/flags/flag.h"
 #include "tavrik/flags/net.h"
 
@@ -17,7 +18,7 @@ namespace tavrik::flags {
 // text fails with "invalid CIDR address: TEXT" and keeps the old network.
 // String is IPNetString ("192.168.1.0/24", "<nil>" for none). Its type name
 // is "ipNet".
-class ipNetValue : public Value {
+class TAVRIK_EXPORT ipNetValue : public Value {
  public:
   // Stores `val` into *p and writes through to *p, which must outlive this.
   ipNetValue(IPNet val, IPNet* p) : p_(p) { *p_ = std::move(val); }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 
 namespace tavrik::flags {
@@ -19,7 +20,7 @@ using IP = std::vector<std::uint8_t>;
 using IPMask = std::vector<std::uint8_t>;
 
 // A network: its address and its mask.
-struct IPNet {
+struct TAVRIK_EXPORT IPNet {
   flags::IP IP;
   IPMask Mask;
 
@@ -27,44 +28,45 @@ struct IPNet {
 };
 
 // The 16-byte form of the IPv4 address a.b.c.d.
-flags::IP IPv4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d);
+TAVRIK_EXPORT flags::IP IPv4(std::uint8_t a, std::uint8_t b, std::uint8_t c,
+                             std::uint8_t d);
 
 // Parses dotted decimal ("10.0.0.1"; four numbers 0 to 255 without leading
 // zeros) or IPv6 text ("fe80::1", "::ffff:10.0.0.1"; no zone) into the
 // 16-byte form; empty when the text is neither.
-flags::IP ParseIP(std::string_view s);
+TAVRIK_EXPORT flags::IP ParseIP(std::string_view s);
 
 // The 4-byte form of an IPv4 address (given in either form), else empty.
-flags::IP To4(const flags::IP& ip);
+TAVRIK_EXPORT flags::IP To4(const flags::IP& ip);
 
 // "<nil>" for no address, dotted decimal for IPv4 addresses (also in the
 // 16-byte form), RFC 5952 text for other 16-byte addresses ("2001:db8::1"),
 // and "?" followed by the bytes in hexadecimal for any other length.
-std::string IPString(const flags::IP& ip);
-void AppendIPString(std::string& out, const flags::IP& ip);
+TAVRIK_EXPORT std::string IPString(const flags::IP& ip);
+TAVRIK_EXPORT void AppendIPString(std::string& out, const flags::IP& ip);
 
 // A 4-byte mask from an address text (its last four bytes: "255.255.255.0")
 // or from exactly eight hexadecimal digits ("ffffff00"); empty otherwise.
 // The bits are not checked for being a contiguous prefix.
-IPMask ParseIPv4Mask(std::string_view s);
+TAVRIK_EXPORT IPMask ParseIPv4Mask(std::string_view s);
 
 // The mask's bytes as lower-case hexadecimal ("ffffff00"); "<nil>" when
 // empty.
-std::string IPMaskString(const IPMask& mask);
+TAVRIK_EXPORT std::string IPMaskString(const IPMask& mask);
 
 // A mask of `bits` / 8 bytes whose first `ones` bits are set.
-IPMask CIDRMask(int ones, int bits);
+TAVRIK_EXPORT IPMask CIDRMask(int ones, int bits);
 
 // Parses "address/prefix-length" (0 to 32 for IPv4, 0 to 128 for IPv6) into
 // the network with the bits beyond the prefix cleared: 4-byte address and
 // mask for IPv4, 16-byte ones for IPv6. Fails with "invalid CIDR address: "
 // and the text.
-[[nodiscard]] Result<IPNet> ParseCIDR(std::string_view s);
+[[nodiscard]] TAVRIK_EXPORT Result<IPNet> ParseCIDR(std::string_view s);
 
 // "address/length" when the mask is a contiguous prefix, else
 // "address/hexmask"; "<nil>" for an empty network or one whose address and
 // mask do not fit together.
-std::string IPNetString(const IPNet& net);
+TAVRIK_EXPORT std::string IPNetString(const IPNet& net);
 
 }  // namespace tavrik::flags
 

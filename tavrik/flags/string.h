@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/flags/flag.h"
 
 namespace tavrik::flags {
@@ -13,7 +14,7 @@ namespace tavrik::flags {
 // A text value writing through to a variable: the caller's, or one it owns
 // itself. Setting stores the text as it is and never fails. Its type name is
 // "string".
-class stringValue : public Value {
+class TAVRIK_EXPORT stringValue : public Value {
  public:
   // Stores `val` into *p and writes through to *p, which must outlive this.
   stringValue(std::string_view val, std::string* p) : p_(p) { p_->assign(val); }

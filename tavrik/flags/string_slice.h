@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 #include "tavrik/flags/flag.h"
 
@@ -16,16 +17,17 @@ namespace tavrik::flags {
 // The items of one argument of a comma-separated list: the empty text gives
 // no items, anything else is read as one CSV record (a text holding no
 // record fails with ErrNoRecord()).
-[[nodiscard]] Result<std::vector<std::string>> readAsCSV(std::string_view val);
+[[nodiscard]] TAVRIK_EXPORT Result<std::vector<std::string>> readAsCSV(
+    std::string_view val);
 // The items as one CSV record, quoted where needed, without a line end.
-std::string writeAsCSV(const std::vector<std::string>& vals);
+TAVRIK_EXPORT std::string writeAsCSV(const std::vector<std::string>& vals);
 
 // A list of texts writing through to a variable: the caller's, or one it
 // owns itself. Set reads its argument with readAsCSV; the first successful
 // Set replaces the list, later ones append; a malformed argument changes
 // nothing. String is "[" + writeAsCSV(items) + "]". Its type name is
 // "stringSlice".
-class stringSliceValue : public Value {
+class TAVRIK_EXPORT stringSliceValue : public Value {
  public:
   using List = std::vector<std::string>;
 
@@ -52,7 +54,7 @@ class stringSliceValue : public Value {
 
 // As stringSliceValue, but every argument is one item as it is, commas
 // included; Set never fails. Its type name is "stringArray".
-class stringArrayValue : public Value {
+class TAVRIK_EXPORT stringArrayValue : public Value {
  public:
   using List = std::vector<std::string>;
 

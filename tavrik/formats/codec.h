@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 #include "tavrik/convert/any_value.h"
 
@@ -18,7 +19,7 @@ namespace tavrik::formats {
 // bytes given to the reader (line 0 when the reader knows no position), so a
 // caller can add the file name itself. The message reads
 // "<format>: line L, column C: <reason>".
-class ParseError : public ErrorKind {
+class TAVRIK_EXPORT ParseError : public ErrorKind {
  public:
   ParseError(std::string format, int line, int column, std::string reason)
       : format_(std::move(format)),
@@ -42,7 +43,7 @@ class ParseError : public ErrorKind {
 
 // A settings value that a writer cannot represent in its format. `path` is
 // the dotted key of the value ("" for the whole map).
-class EncodeError : public ErrorKind {
+class TAVRIK_EXPORT EncodeError : public ErrorKind {
  public:
   EncodeError(std::string format, std::string path, std::string reason)
       : format_(std::move(format)),
@@ -61,7 +62,7 @@ class EncodeError : public ErrorKind {
 };
 
 // One configuration file format.
-class Codec {
+class TAVRIK_EXPORT Codec {
  public:
   virtual ~Codec() = default;
 
@@ -98,10 +99,10 @@ class Codec {
 // "yaml", "yml", "toml", "properties", "props", "prop", "hcl"), compared
 // without regard to case; null for any other name. The codecs are
 // process-wide, stateless and safe to share between threads.
-const Codec* CodecFor(std::string_view type);
+TAVRIK_EXPORT const Codec* CodecFor(std::string_view type);
 
 // The type names CodecFor accepts, in the order a file search tries them.
-std::span<const std::string_view> SupportedTypes();
+TAVRIK_EXPORT std::span<const std::string_view> SupportedTypes();
 
 }  // namespace tavrik::formats
 

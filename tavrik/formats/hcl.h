@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 #include "tavrik/convert/any_value.h"
 #include "tavrik/formats/codec.h"
@@ -19,7 +20,7 @@ namespace tavrik::formats::hcl {
 // A literal value. `text` is the token as written (quotes, heredoc markers
 // and escapes included; the CR LF line ends of heredocs as "\n"); it is
 // empty for values read from JSON, which the printer writes from `value`.
-struct Literal {
+struct TAVRIK_EXPORT Literal {
   enum class Type { kNumber, kFloat, kBool, kString, kHeredoc };
   Type type = Type::kString;
   std::string text;
@@ -28,7 +29,7 @@ struct Literal {
 
 // One key of an item: an identifier or a quoted string. `text` is the key's
 // value; `raw` its form as written (empty for keys read from JSON).
-struct ObjectKey {
+struct TAVRIK_EXPORT ObjectKey {
   std::string text;
   std::string raw;
 };
@@ -36,7 +37,7 @@ struct ObjectKey {
 struct ObjectItem;
 
 // A value: a literal, a list, or an object (a list of items).
-struct Node {
+struct TAVRIK_EXPORT Node {
   enum class Kind { kLiteral, kList, kObject };
   Kind kind = Kind::kObject;
   Literal literal;
@@ -47,7 +48,7 @@ struct Node {
 };
 
 // "key = value", or a block "key label ... { ... }" (`assign` false).
-struct ObjectItem {
+struct TAVRIK_EXPORT ObjectItem {
   std::vector<ObjectKey> keys;
   bool assign = false;
   Node value;
@@ -61,7 +62,7 @@ struct ObjectItem {
 };
 
 // A parsed file; its root is always an object.
-struct File {
+struct TAVRIK_EXPORT File {
   Node root;
 };
 
@@ -75,23 +76,24 @@ struct File {
 // one labelled block per inner object, in the order of the text
 // ({"a": {"b": {...}, "c": {...}}} reads as a "b" {...} and a "c" {...}).
 // Errors are ParseErrors with the line and column.
-[[nodiscard]] Result<File> Parse(std::string_view text);
+[[nodiscard]] TAVRIK_EXPORT Result<File> Parse(std::string_view text);
 
 // Stores the settings of `file` into `into`, the way HCL 1 decodes a file
 // into a string-keyed map: an object assigned to a key (a block or
 // "key = {...}") becomes a list holding one map, each label nests one more
 // such level, a repeated block key appends to the key's list, objects inside
 // list literals stay plain maps, integers become int and floats float64.
-[[nodiscard]] Error Decode(const File& file, convert::StringMap& into);
+[[nodiscard]] TAVRIK_EXPORT Error Decode(const File& file,
+                                         convert::StringMap& into);
 
 // Canonical HCL text of the tree: two spaces per level, "key = value" with
 // the "=" of consecutive one-line assignments aligned, blank lines around
 // multi-line items, short lists on one line, LF line ends and a final line
 // end. Comments before and after items are kept; comments inside lists are
 // not.
-std::string Print(const File& file);
+TAVRIK_EXPORT std::string Print(const File& file);
 // Writes Print(file) to `out`; an error when the stream fails.
-[[nodiscard]] Error Print(const File& file, std::ostream& out);
+[[nodiscard]] TAVRIK_EXPORT Error Print(const File& file, std::ostream& out);
 
 }  // namespace tavrik::formats::hcl
 
@@ -100,7 +102,7 @@ namespace tavrik::formats {
 // The "hcl" codec: Decode parses and decodes; Encode renders the settings as
 // compact JSON, parses that and prints it (an EncodeError for values JSON
 // cannot represent).
-const Codec& HclCodec();
+TAVRIK_EXPORT const Codec& HclCodec();
 
 }  // namespace tavrik::formats
 

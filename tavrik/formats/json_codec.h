@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 #include "tavrik/convert/any_value.h"
 #include "tavrik/formats/codec.h"
@@ -15,26 +16,28 @@
 namespace tavrik::formats {
 
 // Parses one JSON value. Nesting deeper than 1000 levels is a ParseError.
-[[nodiscard]] Result<convert::AnyValue> ParseJson(std::string_view text);
+[[nodiscard]] TAVRIK_EXPORT Result<convert::AnyValue> ParseJson(
+    std::string_view text);
 
 // Parses a JSON object and stores its members into `into`. Any other
 // top-level value is a ParseError.
-[[nodiscard]] Error DecodeJson(std::string_view text, convert::StringMap& into);
+[[nodiscard]] TAVRIK_EXPORT Error DecodeJson(std::string_view text,
+                                             convert::StringMap& into);
 
 // Writes `value` with each member and element on its own line, starting with
 // `prefix` and indented by `indent` per level; map keys in ascending order,
 // "{}" and "[]" for empty containers, no line end after the last brace.
 // NaN, infinities and values without a JSON form are EncodeErrors.
-[[nodiscard]] Result<std::string> EncodeJsonIndent(
+[[nodiscard]] TAVRIK_EXPORT Result<std::string> EncodeJsonIndent(
     const convert::AnyValue& value, std::string_view prefix,
     std::string_view indent);
 
 // Writes `value` without any white space.
-[[nodiscard]] Result<std::string> EncodeJsonCompact(
+[[nodiscard]] TAVRIK_EXPORT Result<std::string> EncodeJsonCompact(
     const convert::AnyValue& value);
 
 // The "json" codec: DecodeJson, and EncodeJsonIndent with two spaces.
-const Codec& JsonCodec();
+TAVRIK_EXPORT const Codec& JsonCodec();
 
 }  // namespace tavrik::formats
 

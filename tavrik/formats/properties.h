@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 #include "tavrik/convert/any_value.h"
 #include "tavrik/formats/codec.h"
@@ -22,7 +23,7 @@ namespace tavrik::formats {
 // prefix + name + postfix is replaced by the expanded value of key `name`,
 // or, when the document has no such key, by the environment variable `name`
 // (empty when unset).
-class Properties {
+class TAVRIK_EXPORT Properties {
  public:
   // An empty document with the reference markers, normally "${" and "}".
   explicit Properties(std::string prefix = "${", std::string postfix = "}");
@@ -67,10 +68,10 @@ class Properties {
   [[nodiscard]] Result<std::string> Expand(std::string_view text) const;
 
  private:
-  friend void PropertiesToSettings(const Properties& document,
-                                   convert::StringMap& into);
-  friend void PropertiesToSettings(Properties&& document,
-                                   convert::StringMap& into);
+  friend TAVRIK_EXPORT void PropertiesToSettings(const Properties& document,
+                                                 convert::StringMap& into);
+  friend TAVRIK_EXPORT void PropertiesToSettings(Properties&& document,
+                                                 convert::StringMap& into);
 
   static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
 
@@ -115,14 +116,16 @@ class Properties {
 // Stores each key's expanded value into `into`, in document order: the key is
 // split at ".", intermediate StringMaps are made (replacing any other value)
 // and the last segment is lower-cased.
-void PropertiesToSettings(const Properties& document, convert::StringMap& into);
+TAVRIK_EXPORT void PropertiesToSettings(const Properties& document,
+                                        convert::StringMap& into);
 // The same, moving the values out of `document`, which is left empty.
-void PropertiesToSettings(Properties&& document, convert::StringMap& into);
+TAVRIK_EXPORT void PropertiesToSettings(Properties&& document,
+                                        convert::StringMap& into);
 
 // The "properties" codec: Decode loads a document and applies
 // PropertiesToSettings; Encode writes every leaf of the settings, in key
 // order, under its dotted key with its text form (lists and nothing as "").
-const Codec& PropertiesCodec();
+TAVRIK_EXPORT const Codec& PropertiesCodec();
 
 }  // namespace tavrik::formats
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 #include "tavrik/convert/any_value.h"
 #include "tavrik/formats/codec.h"
@@ -16,17 +17,18 @@
 namespace tavrik::formats {
 
 // Parses a TOML document and stores its top-level entries into `into`.
-[[nodiscard]] Error DecodeToml(std::string_view text, convert::StringMap& into);
+[[nodiscard]] TAVRIK_EXPORT Error DecodeToml(std::string_view text,
+                                             convert::StringMap& into);
 
 // Renders `settings` as a TOML document. Nothing, unsigned integers above
 // the int64 range, maps with keys that are not texts, keys holding a tab,
 // records without a text form and strings that are not valid UTF-8 are
 // EncodeErrors.
-[[nodiscard]] Result<std::string> EncodeToml(
+[[nodiscard]] TAVRIK_EXPORT Result<std::string> EncodeToml(
     const convert::StringMap& settings);
 
 // The "toml" codec.
-const Codec& TomlCodec();
+TAVRIK_EXPORT const Codec& TomlCodec();
 
 }  // namespace tavrik::formats
 

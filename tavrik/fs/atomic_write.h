@@ -10,11 +10,12 @@
 #include <string_view>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/fs/fs.h"
 
 namespace tavrik::fs {
 
-struct WriteOptions {
+struct TAVRIK_EXPORT WriteOptions {
   // false: never replace an existing file (nor a symbolic link, even one
   // that leads nowhere); such a name fails with an error satisfying IsExist.
   bool replace = true;
@@ -39,9 +40,9 @@ struct WriteOptions {
 // extension; a file system without it has its files renamed into place, and
 // without `replace` created exclusively and written in place (removed again
 // when writing fails).
-[[nodiscard]] Error WriteFileAtomically(Fs& fs, const std::string& path,
-                                        std::string_view data,
-                                        const WriteOptions& options = {});
+[[nodiscard]] TAVRIK_EXPORT Error
+WriteFileAtomically(Fs& fs, const std::string& path, std::string_view data,
+                    const WriteOptions& options = {});
 
 }  // namespace tavrik::fs
 

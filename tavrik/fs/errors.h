@@ -7,19 +7,20 @@
 #include <string>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 
 namespace tavrik::fs {
 
 // An operating-system error number (ENOENT, EEXIST, ...). Its message is the
 // system's description in lower case: "no such file or directory".
-struct Errno : ErrorKind {
+struct TAVRIK_EXPORT Errno : ErrorKind {
   explicit Errno(int c) : code(c) {}
   std::string Message() const override;
   int code;
 };
 
 // A failed operation on one path: "open /x/y: no such file or directory".
-struct PathError : ErrorKind {
+struct TAVRIK_EXPORT PathError : ErrorKind {
   PathError(std::string o, std::string p, Error e)
       : op(std::move(o)), path(std::move(p)), err(std::move(e)) {}
   std::string Message() const override;
@@ -29,7 +30,7 @@ struct PathError : ErrorKind {
 };
 
 // A failed operation on two paths: "rename /a /b: no such file or directory".
-struct LinkError : ErrorKind {
+struct TAVRIK_EXPORT LinkError : ErrorKind {
   LinkError(std::string o, std::string old_path, std::string new_path, Error e)
       : op(std::move(o)),
         old_name(std::move(old_path)),
@@ -43,40 +44,40 @@ struct LinkError : ErrorKind {
 };
 
 // The platform's sentinels.
-const Error& ErrNotExist();    // "file does not exist"
-const Error& ErrExist();       // "file already exists"
-const Error& ErrPermission();  // "permission denied"
-const Error& ErrEOF();         // "EOF": a reader has no more data
+TAVRIK_EXPORT const Error& ErrNotExist();    // "file does not exist"
+TAVRIK_EXPORT const Error& ErrExist();       // "file already exists"
+TAVRIK_EXPORT const Error& ErrPermission();  // "permission denied"
+TAVRIK_EXPORT const Error& ErrEOF();         // "EOF": a reader has no more data
 
 // The package's sentinels, each compared by identity.
-const Error& ErrFileClosed();         // "File is closed"
-const Error& ErrOutOfRange();         // "Out of range"
-const Error& ErrTooLarge();           // "Too large"
-const Error& ErrFileNotFound();       // the very value ErrNotExist()
-const Error& ErrFileExists();         // the very value ErrExist()
-const Error& ErrDestinationExists();  // the very value ErrExist()
+TAVRIK_EXPORT const Error& ErrFileClosed();    // "File is closed"
+TAVRIK_EXPORT const Error& ErrOutOfRange();    // "Out of range"
+TAVRIK_EXPORT const Error& ErrTooLarge();      // "Too large"
+TAVRIK_EXPORT const Error& ErrFileNotFound();  // the very value ErrNotExist()
+TAVRIK_EXPORT const Error& ErrFileExists();    // the very value ErrExist()
+TAVRIK_EXPORT const Error& ErrDestinationExists();  // the very value ErrExist()
 
 // The error a PathError or LinkError wraps; an empty Error otherwise.
-Error Unwrap(const Error& err);
+TAVRIK_EXPORT Error Unwrap(const Error& err);
 
 // True when `err`, or an error it wraps, means that a file does not exist:
 // ErrNotExist() or the error number ENOENT.
-bool IsNotExist(const Error& err);
+TAVRIK_EXPORT bool IsNotExist(const Error& err);
 // True when `err`, or an error it wraps, means that a file already exists:
 // ErrExist() or the error numbers EEXIST and ENOTEMPTY.
-bool IsExist(const Error& err);
+TAVRIK_EXPORT bool IsExist(const Error& err);
 // True when `err`, or an error it wraps, is ErrPermission(), EACCES or EPERM.
-bool IsPermission(const Error& err);
+TAVRIK_EXPORT bool IsPermission(const Error& err);
 
 // The error values of the in-memory file system: the same names and texts,
 // the same platform sentinels, and its own three values distinct from ours.
 namespace mem {
-const Error& ErrFileClosed();
-const Error& ErrOutOfRange();
-const Error& ErrTooLarge();
-const Error& ErrFileNotFound();
-const Error& ErrFileExists();
-const Error& ErrDestinationExists();
+TAVRIK_EXPORT const Error& ErrFileClosed();
+TAVRIK_EXPORT const Error& ErrOutOfRange();
+TAVRIK_EXPORT const Error& ErrTooLarge();
+TAVRIK_EXPORT const Error& ErrFileNotFound();
+TAVRIK_EXPORT const Error& ErrFileExists();
+TAVRIK_EXPORT const Error& ErrDestinationExists();
 }  // namespace mem
 
 }  // namespace tavrik::fs

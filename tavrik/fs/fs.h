@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 
 namespace tavrik::fs {
@@ -22,7 +23,7 @@ namespace tavrik::fs {
 using FileMode = std::uint32_t;
 
 // What stat reports about a path.
-struct FileInfo {
+struct TAVRIK_EXPORT FileInfo {
   std::string name;  // base name
   std::int64_t size = 0;
   FileMode mode = 0;
@@ -38,14 +39,14 @@ struct FileInfo {
 // A source of bytes. Read fills at most buf.size() bytes and returns the
 // count; at the end of the data it returns 0 with ErrEOF(). A count above 0
 // may come together with an error.
-class Reader {
+class TAVRIK_EXPORT Reader {
  public:
   virtual ~Reader() = default;
   [[nodiscard]] virtual Result<std::size_t> Read(std::span<char> buf) = 0;
 };
 
 // An open file. Destroying it closes it (ignoring the close error).
-class File : public Reader {
+class TAVRIK_EXPORT File : public Reader {
  public:
   [[nodiscard]] virtual Error Close() = 0;
   // The name the file was opened with.
@@ -77,7 +78,7 @@ class File : public Reader {
 
 // Operations on paths. Open flags are the POSIX O_* values of <fcntl.h>.
 // Operations that yield a File return a null pointer whenever they fail.
-class Fs {
+class TAVRIK_EXPORT Fs {
  public:
   virtual ~Fs() = default;
   [[nodiscard]] virtual Error Chmod(const std::string& name, FileMode mode) = 0;
@@ -112,7 +113,7 @@ class Fs {
 // atomic writer uses them, when present, to follow symbolic links, to put a
 // file in place without replacing an existing one, and to make a rename
 // durable; without them it keeps to what Fs offers.
-class LinkingFs {
+class TAVRIK_EXPORT LinkingFs {
  public:
   virtual ~LinkingFs() = default;
   // Describes `name` itself when it is a symbolic link.

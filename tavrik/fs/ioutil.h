@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 #include "tavrik/fs/fs.h"
 
@@ -15,17 +16,19 @@ namespace tavrik::fs {
 // plus 512 bytes, so an ordinary file is read without regrowing it. On
 // failure the error is Open's, or the read error together with the bytes
 // read before it. The file is closed on every path.
-[[nodiscard]] Result<std::string> ReadFile(Fs& fs, const std::string& filename);
+[[nodiscard]] TAVRIK_EXPORT Result<std::string> ReadFile(
+    Fs& fs, const std::string& filename);
 
 // Reads `r` to its end into a buffer of initial capacity `capacity`; reaching
 // the end is not an error. A read error comes back with the bytes read
 // before it; a buffer that cannot grow gives no bytes and ErrTooLarge().
-[[nodiscard]] Result<std::string> readAll(Reader& r, std::int64_t capacity);
+[[nodiscard]] TAVRIK_EXPORT Result<std::string> readAll(Reader& r,
+                                                        std::int64_t capacity);
 
 // The entries of `dirname`, sorted by name, described without following
 // symbolic links.
-[[nodiscard]] Result<std::vector<FileInfo>> ReadDir(Fs& fs,
-                                                    const std::string& dirname);
+[[nodiscard]] TAVRIK_EXPORT Result<std::vector<FileInfo>> ReadDir(
+    Fs& fs, const std::string& dirname);
 
 }  // namespace tavrik::fs
 

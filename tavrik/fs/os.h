@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "tavrik/base/export.h"
 #include "tavrik/fs/errors.h"
 #include "tavrik/fs/fs.h"
 
@@ -18,7 +19,7 @@ namespace tavrik::fs {
 
 // An open file descriptor with its name. Operations after Close return a
 // PathError wrapping ErrFileClosed(). Not safe for concurrent Readdir calls.
-class OsFile final : public File {
+class TAVRIK_EXPORT OsFile final : public File {
  public:
   // Takes ownership of `fd`.
   OsFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
@@ -61,7 +62,7 @@ class OsFile final : public File {
   DirStream* dir_ = nullptr;
 };
 
-class OsFs final : public Fs, public LinkingFs {
+class TAVRIK_EXPORT OsFs final : public Fs, public LinkingFs {
  public:
   [[nodiscard]] Error Chmod(const std::string& name, FileMode mode) override;
   [[nodiscard]] Error Chtimes(
@@ -95,7 +96,7 @@ class OsFs final : public Fs, public LinkingFs {
 };
 
 // The last element of `path`: "." for an empty path, "/" for only slashes.
-std::string BaseName(std::string_view path);
+TAVRIK_EXPORT std::string BaseName(std::string_view path);
 
 }  // namespace tavrik::fs
 

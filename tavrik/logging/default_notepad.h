@@ -12,22 +12,23 @@
 #ifndef TAVRIK_LOGGING_DEFAULT_NOTEPAD_H_
 #define TAVRIK_LOGGING_DEFAULT_NOTEPAD_H_
 
+#include "tavrik/base/export.h"
 #include "tavrik/logging/logger.h"
 #include "tavrik/logging/notepad.h"
 
 namespace tavrik::logging {
 
-Notepad& defaultNotepad();
+TAVRIK_EXPORT Notepad& defaultNotepad();
 
-const Logger& TRACE();
-const Logger& DEBUG();
-const Logger& INFO();
-const Logger& WARN();
-const Logger& ERROR();
-const Logger& CRITICAL();
-const Logger& FATAL();
-const Logger& LOG();
-const Feedback& FEEDBACK();
+TAVRIK_EXPORT const Logger& TRACE();
+TAVRIK_EXPORT const Logger& DEBUG();
+TAVRIK_EXPORT const Logger& INFO();
+TAVRIK_EXPORT const Logger& WARN();
+TAVRIK_EXPORT const Logger& ERROR();
+TAVRIK_EXPORT const Logger& CRITICAL();
+TAVRIK_EXPORT const Logger& FATAL();
+TAVRIK_EXPORT const Logger& LOG();
+TAVRIK_EXPORT const Feedback& FEEDBACK();
 
 }  // namespace tavrik::logging
 

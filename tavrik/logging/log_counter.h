@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "tavrik/base/export.h"
 #include "tavrik/logging/writer.h"
 
 namespace tavrik::logging {
 
 // Every operation is atomic, so lines logged from several threads are counted
 // without loss.
-class logCounter final : public Writer {
+class TAVRIK_EXPORT logCounter final : public Writer {
  public:
   // Adds 1 and reports the whole buffer as written, never an error.
   Result<std::size_t> Write(std::string_view data) override {

@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/logging/writer.h"
 
 namespace tavrik::logging {
@@ -97,7 +98,7 @@ void AppendPrintln(fmt::memory_buffer& buf, const Args&... args) {
 // A copyable handle: copies share the writer, prefix, flags and lock. A
 // default-constructed Logger is absent and its calls do nothing. Safe to call
 // from several threads.
-class Logger {
+class TAVRIK_EXPORT Logger {
  public:
   Logger() = default;
   // A logger on `out` (null: absent) with `prefix` before each line.

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavrik/base/export.h"
 #include "tavrik/logging/log_counter.h"
 #include "tavrik/logging/logger.h"
 #include "tavrik/logging/writer.h"
@@ -29,7 +30,7 @@ namespace tavrik::logging {
 
 // A level, as a plain integer; values outside 0 to 6 are allowed as
 // thresholds (above 6 nothing passes, at or below 0 everything does).
-class Threshold {
+class TAVRIK_EXPORT Threshold {
  public:
   constexpr Threshold() = default;
   constexpr Threshold(int value) : value_(value) {}  // NOLINT: a level number.
@@ -52,7 +53,7 @@ inline constexpr Threshold kLevelFatal{6};
 
 // Prints to the terminal (no prefix, no header) and to the notepad's LOG.
 // Either logger may be absent.
-struct Feedback {
+struct TAVRIK_EXPORT Feedback {
   Logger out;  // the terminal stream, no prefix, no flags
   Logger log;  // the notepad's LOG
 
@@ -84,7 +85,7 @@ struct Feedback {
   void output(std::string_view text) const;
 };
 
-class Notepad {
+class TAVRIK_EXPORT Notepad {
  public:
   Logger TRACE;
   Logger DEBUG;
@@ -122,9 +123,11 @@ class Notepad {
   void ResetLogCounters();
 
  private:
-  friend Notepad NewNotepad(Threshold out_threshold, Threshold log_threshold,
-                            std::ostream* out_handle, std::ostream* log_handle,
-                            std::string_view prefix, int flags);
+  friend TAVRIK_EXPORT Notepad NewNotepad(Threshold out_threshold,
+                                          Threshold log_threshold,
+                                          std::ostream* out_handle,
+                                          std::ostream* log_handle,
+                                          std::string_view prefix, int flags);
   Notepad() = default;
 
   void init();
@@ -144,9 +147,11 @@ class Notepad {
 // A notepad writing levels from `out_threshold` up to `out_handle` (the
 // terminal) and from `log_threshold` up to `log_handle`. Null handles
 // discard; the streams must outlive the notepad's loggers.
-Notepad NewNotepad(Threshold out_threshold, Threshold log_threshold,
-                   std::ostream* out_handle, std::ostream* log_handle,
-                   std::string_view prefix, int flags);
+TAVRIK_EXPORT Notepad NewNotepad(Threshold out_threshold,
+                                 Threshold log_threshold,
+                                 std::ostream* out_handle,
+                                 std::ostream* log_handle,
+                                 std::string_view prefix, int flags);
 
 }  // namespace tavrik::logging
 

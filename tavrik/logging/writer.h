@@ -9,13 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 
 namespace tavrik::logging {
 
 // Something lines can be written to. Write takes the whole buffer and returns
 // how much of it was written; a count below data.size() comes with an error.
-class Writer {
+class TAVRIK_EXPORT Writer {
  public:
   virtual ~Writer() = default;
   [[nodiscard]] virtual Result<std::size_t> Write(std::string_view data) = 0;
@@ -29,21 +30,21 @@ class Writer {
 
 // A writer that writes each buffer to every writer in turn, stopping at the
 // first one that fails or writes short; its result is that writer's.
-std::shared_ptr<Writer> MultiWriter(
+TAVRIK_EXPORT std::shared_ptr<Writer> MultiWriter(
     std::vector<std::shared_ptr<Writer>> writers);
 
 // A writer that accepts and drops everything.
-std::shared_ptr<Writer> DiscardWriter();
+TAVRIK_EXPORT std::shared_ptr<Writer> DiscardWriter();
 
 // A stream that accepts and drops everything. Loggers recognise it (by
 // identity) and do not format lines meant only for it.
-std::ostream& Discard();
+TAVRIK_EXPORT std::ostream& Discard();
 
 // A writer over `os`: each buffer is written and flushed under a lock shared
 // by every StreamWriter of the same stream, so lines from several loggers
 // never interleave. A null `os` and Discard() give DiscardWriter(). The
 // stream must outlive the writer.
-std::shared_ptr<Writer> StreamWriter(std::ostream* os);
+TAVRIK_EXPORT std::shared_ptr<Writer> StreamWriter(std::ostream* os);
 
 }  // namespace tavrik::logging
 

@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 #include "tavrik/convert/any_value.h"
 
@@ -46,7 +47,7 @@ class Parser;
 class Executor;
 }  // namespace internal
 
-class Template {
+class TAVRIK_EXPORT Template {
  public:
   // Parses `text` once; functions are resolved at parse time, so an unknown
   // function name is a parse error. A function of `funcs` replaces the

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/base/result.h"
 #include "tavrik/config/remote/remote.h"
 
@@ -30,17 +31,17 @@ namespace tavrik::config::remote::internal {
 
 // The endpoints of a provider: each "scheme://host[:port]" (trimmed, a
 // trailing "/" dropped). With `allow_bare`, "host:port" means http.
-Result<std::vector<std::string>> ParseEndpoints(std::string_view text,
-                                                bool allow_bare);
+TAVRIK_EXPORT Result<std::vector<std::string>> ParseEndpoints(
+    std::string_view text, bool allow_bare);
 
-std::string Base64Encode(std::string_view bytes);
-Result<std::string> Base64Decode(std::string_view text);
+TAVRIK_EXPORT std::string Base64Encode(std::string_view bytes);
+TAVRIK_EXPORT Result<std::string> Base64Decode(std::string_view text);
 // Percent-encodes everything but unreserved characters and "/".
-std::string EscapePath(std::string_view path);
+TAVRIK_EXPORT std::string EscapePath(std::string_view path);
 
 // Lets another thread abort the HTTP request in progress and any waiting
 // between requests. Once fired it stays fired.
-class Cancel {
+class TAVRIK_EXPORT Cancel {
  public:
   // Registers what aborts the request about to start; false (and not
   // registered) when already fired. `abort` runs under this object's lock.
@@ -62,7 +63,7 @@ class Cancel {
 // program's signal settings: a write to a connection the peer closed then
 // fails with EPIPE only. A SIGPIPE raised meanwhile is taken back before
 // the thread's signal mask is restored.
-class SigpipeBlock {
+class TAVRIK_EXPORT SigpipeBlock {
  public:
   SigpipeBlock();
   ~SigpipeBlock();
@@ -76,7 +77,7 @@ class SigpipeBlock {
 };
 
 // The bounds of one HTTP request.
-struct RequestLimits {
+struct TAVRIK_EXPORT RequestLimits {
   std::chrono::milliseconds connect_timeout;
   // For the whole exchange with one endpoint: connecting, sending, and
   // receiving the head and the body.
@@ -88,7 +89,7 @@ struct RequestLimits {
 };
 
 // An answer: status, headers and the body collected.
-struct HttpAnswer {
+struct TAVRIK_EXPORT HttpAnswer {
   int status = 0;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
@@ -99,13 +100,14 @@ struct HttpAnswer {
 // Sends `req` to each endpoint in turn until one answers (with any
 // status). The error names every endpoint that failed. A write to a
 // connection the peer closed fails the request and never raises SIGPIPE.
-Result<HttpAnswer> Send(const std::vector<std::string>& endpoints,
-                        const httplib::Request& req,
-                        const RequestLimits& limits, Cancel* cancel);
+TAVRIK_EXPORT Result<HttpAnswer> Send(const std::vector<std::string>& endpoints,
+                                      const httplib::Request& req,
+                                      const RequestLimits& limits,
+                                      Cancel* cancel);
 
 // Pauses between retries: a random part (one half to all) of the current
 // delay, which doubles after each pause up to `max`.
-class Backoff {
+class TAVRIK_EXPORT Backoff {
  public:
   Backoff(std::chrono::milliseconds initial, std::chrono::milliseconds max);
   // The pause to take now.
@@ -118,14 +120,14 @@ class Backoff {
 
 // A value at a key, with the store's version of it (etcd revision, Consul
 // index).
-struct Versioned {
+struct TAVRIK_EXPORT Versioned {
   bool found = false;
   std::string value;
   std::int64_t version = 0;
 };
 
 // One kind of store.
-class KVClient {
+class TAVRIK_EXPORT KVClient {
  public:
   virtual ~KVClient() = default;
   // The current value.
@@ -139,47 +141,49 @@ class KVClient {
   virtual std::string Describe() const = 0;
 };
 
-std::unique_ptr<KVClient> NewEtcdClient(std::vector<std::string> endpoints,
-                                        const Options& options);
-std::unique_ptr<KVClient> NewConsulClient(std::vector<std::string> endpoints,
-                                          const Options& options);
+TAVRIK_EXPORT std::unique_ptr<KVClient> NewEtcdClient(
+    std::vector<std::string> endpoints, const Options& options);
+TAVRIK_EXPORT std::unique_ptr<KVClient> NewConsulClient(
+    std::vector<std::string> endpoints, const Options& options);
 
 // Nesting deeper than this in a JSON answer is refused before it is parsed.
 inline constexpr int kMaxJsonDepth = 1000;
 
 // At most `max` bytes of `text`, noting the full length when it is cut:
 // the form in which a server's text goes into an error message.
-std::string Excerpt(std::string_view text, std::size_t max = 256);
+TAVRIK_EXPORT std::string Excerpt(std::string_view text, std::size_t max = 256);
 
 // An error when `text` nests arrays and objects deeper than kMaxJsonDepth.
 // Linear, and needs no stack.
-[[nodiscard]] Error CheckJsonNesting(std::string_view text);
+[[nodiscard]] TAVRIK_EXPORT Error CheckJsonNesting(std::string_view text);
 
 // An etcd range answer (POST /v3/kv/range): the value of the first key,
 // and the store's revision.
-Result<Versioned> ParseEtcdRange(int status, std::string_view body);
+TAVRIK_EXPORT Result<Versioned> ParseEtcdRange(int status,
+                                               std::string_view body);
 
 // What one message of an etcd watch stream says: nothing of interest, the
 // last change it reports (found false for a deletion), or a failure (an
 // error message, a cancelled watch, hostile nesting).
-struct EtcdWatchMessage {
+struct TAVRIK_EXPORT EtcdWatchMessage {
   std::optional<Versioned> change;
   Error failure;
 };
-EtcdWatchMessage ParseEtcdWatchMessage(std::string_view line);
+TAVRIK_EXPORT EtcdWatchMessage ParseEtcdWatchMessage(std::string_view line);
 
 // The revision a watch that has seen `revision` starts from; an error for
 // the largest revision there is.
-Result<std::int64_t> NextRevision(std::int64_t revision);
+TAVRIK_EXPORT Result<std::int64_t> NextRevision(std::int64_t revision);
 
 // A Consul KV answer (GET /v1/kv/<key>?raw): 200 with the value, 404 for
 // none; the index comes from the X-Consul-Index header.
-Result<Versioned> ParseConsulAnswer(int status, std::string_view index,
-                                    std::string body);
+TAVRIK_EXPORT Result<Versioned> ParseConsulAnswer(int status,
+                                                  std::string_view index,
+                                                  std::string body);
 
 // Splits a stream into lines ending in "\n", each at most `max_line`
 // bytes. Each byte is looked at once however the stream is cut.
-class LineSplitter {
+class TAVRIK_EXPORT LineSplitter {
  public:
   explicit LineSplitter(std::size_t max_line);
   // Passes each line completed by `data` (without its "\n") to `on_line`;
@@ -197,8 +201,8 @@ class LineSplitter {
 
 // The plain text of an ASCII-armoured OpenPGP message encrypted for a
 // secret key held in the keyring file. The error never contains the text.
-Result<std::string> Decrypt(const std::string& keyring,
-                            std::string_view armored);
+TAVRIK_EXPORT Result<std::string> Decrypt(const std::string& keyring,
+                                          std::string_view armored);
 
 }  // namespace tavrik::config::remote::internal
 

@@ -26,11 +26,12 @@
 #include <cstddef>
 #include <memory>
 
+#include "tavrik/base/export.h"
 #include "tavrik/config/remote_provider.h"
 
 namespace tavrik::config::remote {
 
-struct Options {
+struct TAVRIK_EXPORT Options {
   // Connecting to an endpoint, and the whole of any plain request: a server
   // that answers slowly, however steadily, fails the request then.
   std::chrono::milliseconds timeout{std::chrono::seconds(5)};
@@ -54,10 +55,11 @@ struct Options {
 // interrupted) when their stop queue gets a value or is closed, when the
 // back-end is destroyed, and otherwise when the response queue is closed
 // and the request under way ends.
-std::shared_ptr<remoteConfigFactory> NewBackend(Options options = {});
+TAVRIK_EXPORT std::shared_ptr<remoteConfigFactory> NewBackend(
+    Options options = {});
 
 // Puts NewBackend(options) into the RemoteConfig slot.
-void Install(Options options = {});
+TAVRIK_EXPORT void Install(Options options = {});
 
 }  // namespace tavrik::config::remote
 

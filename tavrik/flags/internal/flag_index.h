@@ -14,13 +14,15 @@
 #include <utility>
 #include <vector>
 
+#include "tavrik/base/export.h"
+
 namespace tavrik::flags {
 struct Flag;
 }
 
 namespace tavrik::flags::internal {
 
-class FlagIndex {
+class TAVRIK_EXPORT FlagIndex {
  public:
   struct Entry {
     std::string key;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "tavrik/base/export.h"
 #include "tavrik/convert/any_value.h"
 
 namespace tavrik::formats::internal {
@@ -13,21 +14,23 @@ namespace tavrik::formats::internal {
 using Entries = std::vector<std::pair<std::string, convert::AnyValue>>;
 
 // True for every map kind.
-bool IsMap(const convert::AnyValue& value);
+TAVRIK_EXPORT bool IsMap(const convert::AnyValue& value);
 // True for the list kinds.
-bool IsList(const convert::AnyValue& value);
+TAVRIK_EXPORT bool IsList(const convert::AnyValue& value);
 
 // The entries of a map kind with string keys, sorted by key. A key of an
 // AnyValue-keyed map must be a text (or, with `allow_int_keys`, an integer,
 // written in decimal); otherwise returns false and names the key in `bad_key`.
-bool StringKeyedEntries(const convert::AnyValue& map, bool allow_int_keys,
-                        Entries& out, std::string& bad_key);
+TAVRIK_EXPORT bool StringKeyedEntries(const convert::AnyValue& map,
+                                      bool allow_int_keys, Entries& out,
+                                      std::string& bad_key);
 
 // The elements of a list kind.
-std::vector<convert::AnyValue> ListItems(const convert::AnyValue& list);
+TAVRIK_EXPORT std::vector<convert::AnyValue> ListItems(
+    const convert::AnyValue& list);
 
 // Follows references to their target (nothing for a null reference).
-const convert::AnyValue& Deref(const convert::AnyValue& value);
+TAVRIK_EXPORT const convert::AnyValue& Deref(const convert::AnyValue& value);
 
 }  // namespace tavrik::formats::internal
 

@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "tavrik/base/export.h"
+
 namespace tavrik::formats::internal {
 
 // Replaces `key` by its unicode::ToLower form; false, with `key` as it was,
 // when that is the same text.
-bool FoldKeyInPlace(std::string& key);
+TAVRIK_EXPORT bool FoldKeyInPlace(std::string& key);
 
 }  // namespace tavrik::formats::internal
 

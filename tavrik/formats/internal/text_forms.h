@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavrik/base/export.h"
 #include "tavrik/convert/time.h"
 
 namespace tavrik::formats::internal {
@@ -14,23 +15,24 @@ namespace tavrik::formats::internal {
 // Shortest text that reads back as `value`: fixed notation for magnitudes in
 // [1e-6, 1e21), otherwise exponent notation with at least one exponent digit
 // ("1e+21", "1e-7"). Not for NaN or infinities.
-std::string FormatFloatShortest(double value);
+TAVRIK_EXPORT std::string FormatFloatShortest(double value);
 
 // Like FormatFloatShortest, but the text always reads back as a float
 // (".0" is appended to integral values written in fixed notation).
-std::string FormatFloatMarked(double value);
+TAVRIK_EXPORT std::string FormatFloatMarked(double value);
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
-std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day);
-void CivilFromDays(std::int64_t days, std::int64_t& year, unsigned& month,
-                   unsigned& day);
+TAVRIK_EXPORT std::int64_t DaysFromCivil(std::int64_t year, unsigned month,
+                                         unsigned day);
+TAVRIK_EXPORT void CivilFromDays(std::int64_t days, std::int64_t& year,
+                                 unsigned& month, unsigned& day);
 
 // The UTC offset in seconds at which `time` is shown.
-int OffsetSeconds(const convert::Time& time);
+TAVRIK_EXPORT int OffsetSeconds(const convert::Time& time);
 
 // RFC 3339 text with the fraction only when not zero, trailing zeros removed
 // ("2006-01-02T15:04:05.5+01:00", "...Z" for a zero offset).
-std::string FormatRfc3339(const convert::Time& time);
+TAVRIK_EXPORT std::string FormatRfc3339(const convert::Time& time);
 
 }  // namespace tavrik::formats::internal
 

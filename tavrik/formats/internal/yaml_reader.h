@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "tavrik/base/error.h"
+#include "tavrik/base/export.h"
 #include "tavrik/convert/any_value.h"
 
 namespace tavrik::formats::internal {
@@ -16,17 +17,18 @@ namespace tavrik::formats::internal {
 // Reads the first document of `text` into `into` with libyaml, as DecodeYaml
 // describes. False when libyaml or the builder refuses the text; `into` may
 // then hold some of its settings.
-bool ReadYamlFast(std::string_view text, convert::StringMap& into);
+TAVRIK_EXPORT bool ReadYamlFast(std::string_view text,
+                                convert::StringMap& into);
 
 // The same with yaml-cpp; its refusals are ParseErrors with the line and
 // column of the offending node.
-[[nodiscard]] Error ReadYamlDetailed(std::string_view text,
-                                     convert::StringMap& into);
+[[nodiscard]] TAVRIK_EXPORT Error ReadYamlDetailed(std::string_view text,
+                                                   convert::StringMap& into);
 
 // The text of a scalar mapping key where a text is needed (a top-level key,
 // a key path): texts as they are, booleans and numbers in their shortest
 // form, "" for anything else.
-std::string ScalarKeyText(const convert::AnyValue& key);
+TAVRIK_EXPORT std::string ScalarKeyText(const convert::AnyValue& key);
 
 }  // namespace tavrik::formats::internal
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrik/base/export.h"
+
 namespace tavrik::tmpl::internal {
 
 enum class TokenType {
@@ -49,7 +51,7 @@ enum class TokenType {
   kWith,
 };
 
-struct Token {
+struct TAVRIK_EXPORT Token {
   TokenType type = TokenType::kEOF;
   std::size_t pos = 0;   // byte offset of the token in the template text
   std::string_view val;  // the token's text (a view into the template text)
@@ -58,10 +60,10 @@ struct Token {
 
 // Lexes the whole of `text`. The result ends with a kEOF token, or with a
 // kError token at the first lexical error.
-std::vector<Token> Lex(std::string_view text);
+TAVRIK_EXPORT std::vector<Token> Lex(std::string_view text);
 
 // How a token appears in "unexpected ..." messages.
-std::string DescribeToken(const Token& token);
+TAVRIK_EXPORT std::string DescribeToken(const Token& token);
 
 }  // namespace tavrik::tmpl::internal
 

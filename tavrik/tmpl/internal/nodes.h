@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrik/base/export.h"
 #include "tavrik/convert/any_value.h"
 #include "tavrik/tmpl/template.h"
 
@@ -38,7 +39,7 @@ enum class NodeType : std::uint8_t {
   kEnd,
 };
 
-struct Node {
+struct TAVRIK_EXPORT Node {
   Node(NodeType t, std::size_t p) : type(t), pos(p) {}
   virtual ~Node() = default;
   NodeType type;
@@ -47,55 +48,55 @@ struct Node {
 
 using NodePtr = std::unique_ptr<Node>;
 
-struct ListNode : Node {
+struct TAVRIK_EXPORT ListNode : Node {
   explicit ListNode(std::size_t p) : Node(NodeType::kList, p) {}
   std::vector<NodePtr> nodes;
 };
 
-struct TextNode : Node {
+struct TAVRIK_EXPORT TextNode : Node {
   TextNode(std::size_t p, std::string_view t)
       : Node(NodeType::kText, p), text(t) {}
   std::string_view text;  // a view into the template's own text
 };
 
-struct VariableNode : Node {
+struct TAVRIK_EXPORT VariableNode : Node {
   explicit VariableNode(std::size_t p) : Node(NodeType::kVariable, p) {}
   std::vector<std::string> ident;  // "$x" then field names
 };
 
-struct CommandNode : Node {
+struct TAVRIK_EXPORT CommandNode : Node {
   explicit CommandNode(std::size_t p) : Node(NodeType::kCommand, p) {}
   std::vector<NodePtr> args;
 };
 
-struct PipeNode : Node {
+struct TAVRIK_EXPORT PipeNode : Node {
   explicit PipeNode(std::size_t p) : Node(NodeType::kPipe, p) {}
   bool is_assign = false;  // "=" rather than ":="
   std::vector<std::unique_ptr<VariableNode>> decl;
   std::vector<std::unique_ptr<CommandNode>> cmds;
 };
 
-struct ActionNode : Node {
+struct TAVRIK_EXPORT ActionNode : Node {
   ActionNode(std::size_t p, std::unique_ptr<PipeNode> pp)
       : Node(NodeType::kAction, p), pipe(std::move(pp)) {}
   std::unique_ptr<PipeNode> pipe;
 };
 
 // if, range and with.
-struct BranchNode : Node {
+struct TAVRIK_EXPORT BranchNode : Node {
   BranchNode(NodeType t, std::size_t p) : Node(t, p) {}
   std::unique_ptr<PipeNode> pipe;
   std::unique_ptr<ListNode> list;
   std::unique_ptr<ListNode> else_list;  // may be null
 };
 
-struct FieldNode : Node {
+struct TAVRIK_EXPORT FieldNode : Node {
   explicit FieldNode(std::size_t p) : Node(NodeType::kField, p) {}
   std::vector<std::string> ident;  // field names without dots
 };
 
 // (pipeline).Field.Field
-struct ChainNode : Node {
+struct TAVRIK_EXPORT ChainNode : Node {
   explicit ChainNode(std::size_t p) : Node(NodeType::kChain, p) {}
   NodePtr node;
   std::vector<std::string> field;
@@ -123,14 +124,14 @@ enum class Builtin : std::uint8_t {
   kUrlquery,
 };
 
-struct IdentifierNode : Node {
+struct TAVRIK_EXPORT IdentifierNode : Node {
   explicit IdentifierNode(std::size_t p) : Node(NodeType::kIdentifier, p) {}
   std::string name;
   Builtin builtin = Builtin::kNone;
   const Function* function = nullptr;  // set when builtin is kNone
 };
 
-struct LiteralNode : Node {
+struct TAVRIK_EXPORT LiteralNode : Node {
   explicit LiteralNode(std::size_t p) : Node(NodeType::kLiteral, p) {}
   enum class Kind : std::uint8_t {
     kBool,
@@ -143,10 +144,10 @@ struct LiteralNode : Node {
 };
 
 // The built-in function of that name, or kNone.
-Builtin LookupBuiltin(std::string_view name);
+TAVRIK_EXPORT Builtin LookupBuiltin(std::string_view name);
 
 // The node as template text, as execution errors show it.
-std::string NodeString(const Node& node);
+TAVRIK_EXPORT std::string NodeString(const Node& node);
 
 }  // namespace tavrik::tmpl::internal
 
