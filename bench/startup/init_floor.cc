@@ -1,7 +1,9 @@
 // The floor of `tavrik init app`: a static program making only the system
-// calls by which tavrik's writer creates the project (the directories, each
-// file opened with O_EXCL, written in one piece and closed) and prints its
-// message, with the same bytes. Nothing else: no settings, no templates.
+// calls by which tavrik's writer creates the project (the directories; each
+// file written whole into a new temporary file beside it, linked into
+// place, which fails rather than replace anything, and the temporary name
+// removed) and prints its message, with the same bytes. Nothing else: no
+// settings, no templates, no checks.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,11 +14,26 @@
 
 namespace {
 
+// `path` with ".tmp" after a dot-prefixed last element, as the writer
+// names its temporary files (there with a random suffix).
+void TempName(const char* path, char* out) {
+  const char* slash = std::strrchr(path, '/');
+  const std::size_t dir = static_cast<std::size_t>(slash - path) + 1;
+  std::memcpy(out, path, dir);
+  out[dir] = '.';
+  std::strcpy(out + dir + 1, slash + 1);
+  std::strcat(out, ".tmp-floor");
+}
+
 bool WriteFile(const char* path, const char* bytes, unsigned long size) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  char temp[4096];
+  TempName(path, temp);
+  int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool ok = write(fd, bytes, size) == static_cast<long>(size);
-  return close(fd) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  ok = ok && link(temp, path) == 0;
+  return unlink(temp) == 0 && ok;
 }
 
 }  // namespace

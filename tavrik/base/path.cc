@@ -1,5 +1,7 @@
 #include "tavrik/base/path.h"
 
+#include <algorithm>
+
 namespace tavrik::path {
 
 std::string Clean(std::string_view p) {
@@ -20,7 +22,8 @@ std::string Clean(std::string_view p) {
       ++r;
     } else if (p[r] == '.' && (r + 1 == n || p[r + 1] == kSeparator)) {
       ++r;
-    } else if (p[r] == '.' && p[r + 1] == '.' && (r + 2 == n || p[r + 2] == kSeparator)) {
+    } else if (p[r] == '.' && p[r + 1] == '.' &&
+               (r + 2 == n || p[r + 2] == kSeparator)) {
       r += 2;
       if (out.size() > dotdot) {
         // Back up to the previous separator.
@@ -36,7 +39,10 @@ std::string Clean(std::string_view p) {
       if ((rooted && out.size() != 1) || (!rooted && !out.empty())) {
         out.push_back(kSeparator);
       }
-      while (r < n && p[r] != kSeparator) out.push_back(p[r++]);
+      // The element is copied whole.
+      const std::size_t end = std::min(p.find(kSeparator, r), n);
+      out.append(p.substr(r, end - r));
+      r = end;
     }
   }
   if (out.empty()) return ".";
@@ -58,7 +64,8 @@ std::string Join(std::initializer_list<std::string_view> elements) {
 
 std::string Dir(std::string_view p) {
   std::size_t i = p.rfind(kSeparator);
-  return Clean(i == std::string_view::npos ? std::string_view() : p.substr(0, i + 1));
+  return Clean(i == std::string_view::npos ? std::string_view()
+                                           : p.substr(0, i + 1));
 }
 
 std::string Base(std::string_view p) {
@@ -79,14 +86,15 @@ std::string_view Ext(std::string_view p) {
 
 bool IsAbs(std::string_view p) { return !p.empty() && p[0] == kSeparator; }
 
-Result<std::string> Rel(std::string_view base_path, std::string_view target_path) {
+Result<std::string> Rel(std::string_view base_path,
+                        std::string_view target_path) {
   std::string base = Clean(base_path);
   std::string target = Clean(target_path);
   if (target == base) return std::string(".");
   if (base == ".") base.clear();
   auto fail = [&] {
-    return Error("Rel: can't make " + std::string(target_path) + " relative to " +
-                 std::string(base_path));
+    return Error("Rel: can't make " + std::string(target_path) +
+                 " relative to " + std::string(base_path));
   };
   if (IsAbs(base) != IsAbs(target)) return fail();
   // Walk both paths element by element past their common prefix.

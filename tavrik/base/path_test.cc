@@ -10,10 +10,20 @@ TEST(PathTest, Clean) {
     const char* in;
     const char* want;
   } cases[] = {
-      {"", "."},           {"abc", "abc"},        {"abc/def/", "abc/def"},
-      {"a//b", "a/b"},     {"/../x", "/x"},       {"a/../..", ".."},
-      {"../../a", "../../a"}, {"./a/./b", "a/b"},  {"/", "/"},
-      {"a/b/../../c", "c"}, {"//x//", "/x"},       {"a/..", "."},
+      {"", "."},
+      {"abc", "abc"},
+      {"abc/def/", "abc/def"},
+      {"a//b", "a/b"},
+      {"/../x", "/x"},
+      {"a/../..", ".."},
+      {"../../a", "../../a"},
+      {"./a/./b", "a/b"},
+      {"/", "/"},
+      {"a/b/../../c", "c"},
+      {"//x//", "/x"},
+      {"a/..", "."},
+      {"a/..b/.c/", "a/..b/.c"},
+      {"/go/src/app/cmd", "/go/src/app/cmd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -40,19 +50,16 @@ TEST(PathTest, Rel) {
     const char* target;
     const char* want;  // null: error
   } cases[] = {
-      {"/go/src", "/go/src/x/app", "x/app"},
-      {"/go/src", "/go/src", "."},
-      {"/a/b", "/a/c/d", "../c/d"},
-      {"/a/b/c", "/a", "../.."},
-      {"", "/go/src/app", nullptr},
-      {"a", "/b", nullptr},
+      {"/go/src", "/go/src/x/app", "x/app"}, {"/go/src", "/go/src", "."},
+      {"/a/b", "/a/c/d", "../c/d"},          {"/a/b/c", "/a", "../.."},
+      {"", "/go/src/app", nullptr},          {"a", "/b", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.base) + " -> " + c.target);
     auto [rel, err] = Rel(c.base, c.target);
     if (c.want == nullptr) {
-      EXPECT_EQ(err.Message(),
-                std::string("Rel: can't make ") + c.target + " relative to " + c.base);
+      EXPECT_EQ(err.Message(), std::string("Rel: can't make ") + c.target +
+                                   " relative to " + c.base);
     } else {
       EXPECT_FALSE(err) << err.Message();
       EXPECT_EQ(rel, c.want);

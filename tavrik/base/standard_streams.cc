@@ -67,4 +67,14 @@ void WriteStandardError(std::string_view text) {
   Write(std::cerr, stderr, STDERR_FILENO, text);
 }
 
+void WriteText(std::ostream& stream, std::string_view text) {
+  if (&stream == &std::cout) {
+    WriteStandardOutput(text);
+  } else if (&stream == &std::cerr) {
+    WriteStandardError(text);
+  } else {
+    stream << text;
+  }
+}
+
 }  // namespace tavrik

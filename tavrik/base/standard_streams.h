@@ -27,6 +27,11 @@ TAVRIK_EXPORT std::ostream& StandardError();
 TAVRIK_EXPORT void WriteStandardOutput(std::string_view text);
 TAVRIK_EXPORT void WriteStandardError(std::string_view text);
 
+// Writes `text` to `stream`: through WriteStandardOutput or
+// WriteStandardError when `stream` is StandardOutput() or StandardError(),
+// else as `stream << text`.
+TAVRIK_EXPORT void WriteText(std::ostream& stream, std::string_view text);
+
 }  // namespace tavrik
 
 #endif  // TAVRIK_BASE_STANDARD_STREAMS_H_

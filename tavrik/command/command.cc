@@ -297,19 +297,11 @@ std::ostream& Command::OutOrStderr() const {
 }
 
 void Command::writeOut(std::string_view text) const {
-  if (std::ostream* out = NearestOutput()) {
-    *out << text;
-  } else {
-    WriteStandardOutput(text);
-  }
+  WriteText(OutOrStdout(), text);
 }
 
 void Command::writeErr(std::string_view text) const {
-  if (std::ostream* out = NearestOutput()) {
-    *out << text;
-  } else {
-    WriteStandardError(text);
-  }
+  WriteText(OutOrStderr(), text);
 }
 
 void Command::PrintText(std::string_view text) { OutOrStderr() << text; }

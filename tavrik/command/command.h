@@ -528,8 +528,8 @@ class TAVRIK_EXPORT Command {
   std::ostream& FlagErrorBuf();
   std::unique_ptr<flags::FlagSet> NewCommandFlagSet();
   void PrintText(std::string_view text);
-  // `text` onto OutOrStdout() (OutOrStderr()): the standard stream through
-  // WriteStandardOutput (WriteStandardError) when no stream is set.
+  // `text` onto OutOrStdout() (OutOrStderr()) through WriteText: in one
+  // write(2) when that is the standard stream.
   void writeOut(std::string_view text) const;
   void writeErr(std::string_view text) const;
   std::ostream* NearestOutput() const;

@@ -200,7 +200,10 @@ Error SyncDirOf(LinkingFs* links, const std::string& target) {
 Error WriteFileAtomically(Fs& fs, const std::string& path,
                           std::string_view data, const WriteOptions& options) {
   auto* links = dynamic_cast<LinkingFs*>(&fs);
-  const Error exists = PathError("open", path, Errno(EEXIST));
+  // Made only when returned: building an error costs its message.
+  auto exists = [&path] {
+    return Error(PathError("open", path, Errno(EEXIST)));
+  };
 
   std::string target = path;
   bool existing = false;
@@ -233,7 +236,7 @@ Error WriteFileAtomically(Fs& fs, const std::string& path,
   } else {
     Result<FileInfo> info =
         links != nullptr ? links->Lstat(path) : fs.Stat(path);
-    if (!info.error) return exists;
+    if (!info.error) return exists();
     if (!IsNotExist(info.error)) return info.error;
     if (links == nullptr) return CreateInPlace(fs, path, data, options);
   }
@@ -264,7 +267,7 @@ Error WriteFileAtomically(Fs& fs, const std::string& path,
     err = links->Link(temp.name, target);
     (void)fs.Remove(temp.name);
     if (err) {
-      if (IsExist(err)) return exists;
+      if (IsExist(err)) return exists();
       if (!CannotLink(err)) return err;
       return CreateInPlace(fs, target, data, options);
     }

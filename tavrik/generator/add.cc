@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tavrik/base/path.h"
+#include "tavrik/base/standard_streams.h"
 #include "tavrik/base/unicode.h"
 #include "tavrik/generator/actions.h"
 #include "tavrik/generator/helpers.h"
@@ -67,7 +68,7 @@ void addAction(Command& cmd, const std::vector<std::string>& args) {
   language.CheckParentName(parentName());
   const License license = target->ProjectLicense();
   std::string cmdPath = createCmdFile(*target, license, cmdName, parentName());
-  cmd.OutOrStdout() << cmdName << " created at " << cmdPath << '\n';
+  WriteText(cmd.OutOrStdout(), cmdName + " created at " + cmdPath + '\n');
 }
 
 }  // namespace

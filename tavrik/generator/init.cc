@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "tavrik/base/standard_streams.h"
 #include "tavrik/generator/actions.h"
 #include "tavrik/generator/helpers.h"
 #include "tavrik/generator/language.h"
@@ -25,7 +26,7 @@ void initAction(Command& cmd, const std::vector<std::string>& args) {
   if (!args.empty()) name = args[0];
   std::unique_ptr<Target> target = language.InitTarget(name, wd);
   initializeProject(*target);
-  cmd.OutOrStdout() << target->ReadyMessage();
+  WriteText(cmd.OutOrStdout(), target->ReadyMessage());
 }
 
 }  // namespace

@@ -16,44 +16,51 @@ LicenseMap MakeCatalogue() {
   m["apache"] = {
       "Apache 2.0",
       {"apache", "apache20", "apache 2.0", "apache2.0", "apache-2.0"},
-      std::string(t::kApache2Text),
-      std::string(t::kApache2Header)};
-  m["mit"] = {"MIT License",
-              {"mit"},
-              std::string(t::kMitText),
-              std::string(t::kMitHeader)};
+      t::kApache2Text,
+      t::kApache2Header};
+  m["mit"] = {"MIT License", {"mit"}, t::kMitText, t::kMitHeader};
   m["bsd"] = {"NewBSD",
               {"bsd", "newbsd", "3 clause bsd", "3-clause bsd"},
-              std::string(t::kBsdClause3Text),
-              std::string(t::kBsdClause3Header)};
+              t::kBsdClause3Text,
+              t::kBsdClause3Header};
   m["freebsd"] = {"Simplified BSD License",
                   {"freebsd", "simpbsd", "simple bsd", "2-clause bsd",
                    "2 clause bsd", "simplified bsd license"},
-                  std::string(t::kBsdClause2Text),
-                  std::string(t::kBsdClause2Header)};
+                  t::kBsdClause2Text,
+                  t::kBsdClause2Header};
   m["gpl2"] = {"GNU General Public License 2.0",
                {"gpl2", "gnu gpl2", "gplv2"},
-               std::string(t::kGpl2Text),
-               std::string(t::kGpl2Header)};
+               t::kGpl2Text,
+               t::kGpl2Header};
   m["gpl3"] = {"GNU General Public License 3.0",
                {"gpl3", "gplv3", "gpl", "gnu gpl3", "gnu gpl"},
-               std::string(t::kGpl3Text),
-               std::string(t::kGpl3Header)};
+               t::kGpl3Text,
+               t::kGpl3Header};
   m["lgpl"] = {"GNU Lesser General Public License",
                {"lgpl", "lesser gpl", "gnu lgpl"},
-               std::string(t::kLgplText),
-               std::string(t::kLgplHeader)};
+               t::kLgplText,
+               t::kLgplHeader};
   m["agpl"] = {"GNU Affero General Public License",
                {"agpl", "affero gpl", "gnu agpl"},
-               std::string(t::kAgplText),
-               std::string(t::kAgplHeader)};
+               t::kAgplText,
+               t::kAgplHeader};
   return m;
 }
 
 }  // namespace
 
+License License::Custom(std::string text, std::string header) {
+  License license;
+  license.owned_ = std::make_shared<const std::pair<std::string, std::string>>(
+      std::move(text), std::move(header));
+  license.Text = license.owned_->first;
+  license.Header = license.owned_->second;
+  return license;
+}
+
 const std::map<std::string, License, std::less<>>& Licenses() {
-  static const LicenseMap catalogue = MakeCatalogue();
+  // Never destroyed: the process ends without taking it apart.
+  static const LicenseMap& catalogue = *new LicenseMap(MakeCatalogue());
   return catalogue;
 }
 

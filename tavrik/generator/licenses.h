@@ -5,21 +5,44 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrik::generator {
 
 // A license: display name, the names a user may ask for it by, its full text
 // (a template that may use the key "copyright") and its per-file notice.
+// The texts of the built-in licenses are views of the program's static
+// storage, so a license is copied without them; a custom license's texts
+// are views of storage the record shares (see Custom).
 struct License {
   std::string Name;
   std::vector<std::string> PossibleMatches;
-  std::string Text;
-  std::string Header;
+  std::string_view Text;
+  std::string_view Header;
 
-  friend bool operator==(const License&, const License&) = default;
+  License() = default;
+  // A built-in license over static texts.
+  License(std::string name, std::vector<std::string> possibleMatches,
+          std::string_view text, std::string_view header)
+      : Name(std::move(name)),
+        PossibleMatches(std::move(possibleMatches)),
+        Text(text),
+        Header(header) {}
+  // A license of the user's own: no name, no possible matches, these texts.
+  static License Custom(std::string text, std::string header);
+
+  friend bool operator==(const License& a, const License& b) {
+    return a.Name == b.Name && a.PossibleMatches == b.PossibleMatches &&
+           a.Text == b.Text && a.Header == b.Header;
+  }
+
+ private:
+  // The texts of a custom license; null for the built-in ones.
+  std::shared_ptr<const std::pair<std::string, std::string>> owned_;
 };
 
 // The built-in catalogue, keyed by short name ("none", "apache", "mit",

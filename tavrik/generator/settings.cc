@@ -71,10 +71,8 @@ void initConfig() {
 License getLicense() {
   if (!userLicense().empty()) return findLicense(userLicense());
   if (config::IsSet("license.header") || config::IsSet("license.text")) {
-    License custom;
-    custom.Header = config::GetString("license.header");
-    custom.Text = config::GetString("license.text");
-    return custom;
+    return License::Custom(config::GetString("license.text"),
+                           config::GetString("license.header"));
   }
   if (config::IsSet("license"))
     return findLicense(config::GetString("license"));

@@ -20,10 +20,23 @@ enum class CommentStyle {
 // Renders `templ` against `data` with the one template function "comment"
 // (commentifyString, or CommentLines with "#" for kHash). A parse error
 // gives "" and the error; an execution error gives the text produced so far
-// and the error. Each distinct template text is parsed once per process.
+// and the error. Each distinct template text that needs the engine is parsed
+// once per process.
 [[nodiscard]] Result<std::string> executeTemplate(
     std::string_view templ, const convert::StringMap& data,
     CommentStyle comments = CommentStyle::kSlashes);
+
+namespace templates_internal {
+
+// executeTemplate always through the template engine. Texts that use only
+// keys, "comment" and "if"/"else" over strings and booleans (every built-in
+// license text and the generator's own templates) executeTemplate renders
+// without it; tests compare the two.
+[[nodiscard]] Result<std::string> ExecuteWithEngine(
+    std::string_view templ, const convert::StringMap& data,
+    CommentStyle comments = CommentStyle::kSlashes);
+
+}  // namespace templates_internal
 
 }  // namespace tavrik::generator
 

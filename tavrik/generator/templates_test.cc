@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "tavrik/generator/cpp/templates.h"
+#include "tavrik/generator/go/templates.h"
 #include "tavrik/generator/licenses.h"
 
 namespace tavrik::generator {
@@ -62,6 +67,67 @@ TEST(ExecuteTemplateTest, TheLicenseTextsTakeTheCopyrightLine) {
       executeTemplate(Licenses().at("apache").Text, data);
   ASSERT_FALSE(apache_err);
   EXPECT_EQ(apache, Licenses().at("apache").Text);
+}
+
+// Texts in the small part of the language that executeTemplate renders
+// without the engine must come out as the engine renders them: every
+// built-in license text and every template of the generator, with the data
+// varied, and the cases around keys, conditions and trim markers.
+TEST(ExecuteTemplateTest, DirectRenderingMatchesTheEngine) {
+  std::vector<convert::StringMap> data(4);
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    convert::StringMap& d = data[i];
+    d.Set("copyright", "Copyright \u00a9 2031 Jane {{ .copyright }}");
+    d.Set("license", i % 2 == 0 ? "" : "\nLine one\n\nline // three");
+    d.Set("pellan", i < 2);
+    d.Set("appName", "app");
+    d.Set("cmdName", "serve");
+    d.Set("cmdPackage", "cmd");
+    d.Set("parentName", "rootCmd");
+    d.Set("importpath", "example.com/app/cmd");
+    d.Set("guard", "APP_CMD_ROOT_H_");
+    d.Set("author", "\"Jane\"");
+    d.Set(i == 3 ? "licenseName" : "licenseHeader", "mit");
+  }
+  data.emplace_back();  // no keys at all
+  std::vector<std::string> texts = {
+      "",
+      "no action at all",
+      "a {{ .copyright }} b {{.copyright}}\n",
+      "}} {{ .copyright }} }}",
+      "[{{.missing}}] {{.pellan}} {{if .missing}}x{{else}}y{{end}}",
+      "a \t\n{{- if .pellan}} b {{else}} c {{ end -}} \n\t d",
+      "{{if .license}}1{{if .pellan}}2{{else}}3{{end}}4{{else}}5{{end}}",
+      "{{comment .missing}}",
+      "{{ comment .copyright }}|{{comment .license}}",
+      "{{/* a comment */}}{{ .appName | printf \"%s\" }}",
+      "{{if .pellan}}unclosed",
+      "{{end}}",
+  };
+  for (const auto& [key, license] : Licenses())
+    texts.emplace_back(license.Text);
+  for (std::string_view t :
+       {go::MainTemplate(), go::RootCmdTemplate(), go::CmdTemplate()}) {
+    texts.emplace_back(t);
+  }
+  for (std::string_view t :
+       {cpp::kCMakeListsTemplate, cpp::kReadmeTemplate, cpp::kMainTemplate,
+        cpp::kRootHeaderTemplate, cpp::kRootTemplate, cpp::kCmdTemplate,
+        cpp::kMarkerTemplate}) {
+    texts.emplace_back(t);
+  }
+  for (const std::string& text : texts) {
+    for (CommentStyle style : {CommentStyle::kSlashes, CommentStyle::kHash}) {
+      for (const convert::StringMap& d : data) {
+        SCOPED_TRACE(text.substr(0, 60));
+        auto [got, err] = executeTemplate(text, d, style);
+        auto [want, want_err] =
+            templates_internal::ExecuteWithEngine(text, d, style);
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(err.Message(), want_err.Message());
+      }
+    }
+  }
 }
 
 }  // namespace

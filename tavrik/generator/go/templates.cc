@@ -6,7 +6,10 @@ namespace tavrik::generator::go {
 namespace {
 
 std::string Lines(std::initializer_list<std::string_view> lines) {
+  std::size_t size = 0;
+  for (std::string_view line : lines) size += line.size() + 1;
   std::string out;
+  out.reserve(size);
   for (std::string_view line : lines) out.append(line).push_back('\n');
   return out;
 }
