@@ -334,6 +334,15 @@ INSTRUCTIONS = [
     ("flags", "define + first parse, ours / floor", f"{FLAGS}:cold_ours",
      f"{FLAGS}:cold_floor", None),
 ]
+# One definition of n flags and one build and dispatch among n commands,
+# counted beside the floors their times are compared with.
+for n in (10, 100, 1000):
+    INSTRUCTIONS.append(("flags", f"n={n}: define, ours / floor",
+                         f"{SCALE}:define_{n}_ours", f"{SCALE}:define_{n}_floor", None))
+for n in (10, 100):
+    INSTRUCTIONS.append(("dispatch", f"n={n}: build tree + dispatch once, ours / floor",
+                         f"{CMD}:build_dispatch_{n}_ours",
+                         f"{CMD}:build_dispatch_{n}_floor", None))
 
 # (area, what, figure reference, field, unit, comparison, bound).
 BOUNDS = [
