@@ -37,6 +37,9 @@ ctest --test-dir "$work/build" --output-on-failure
 out=$(cd "$work" && "$work/build/hello" greet -s --from Ann Bob)
 [[ $out == "HELLO, BOB! (FROM ANN)" ]] || { echo "hello printed: $out" >&2; exit 1; }
 script=$(cd "$work" && "$work/build/hello" completion bash)
-[[ $script == *"complete -o default -F __start_hello hello"* ]] ||
+[[ $script == *"complete -o default -F __hello_complete hello"* ]] ||
   { echo "no bash completion script for hello" >&2; exit 1; }
+# The shell's request, as its script sends it: the friends not yet given.
+out=$(cd "$work" && HELLO_FRIENDS="Bob Carol" "$work/build/hello" __complete greet Bob "" 2>/dev/null)
+[[ $out == $'Carol\n:4' ]] || { echo "hello __complete printed: $out" >&2; exit 1; }
 echo "the guide's project built, its tests passed, and it ran"
