@@ -48,7 +48,7 @@ TEST(CodecErrorsTest, Messages) {
   EXPECT_EQ(Error(EncodeError("toml", "", "no")).Message(), "toml: no");
 }
 
-TEST(FoldKeyTest, LowerCasesLikeTheUnicodeFold) {
+TEST(FoldKeyInPlaceTest, LowerCasesLikeTheUnicodeFold) {
   struct Case {
     const char* key;
     const char* want;  // null: unchanged
