@@ -163,13 +163,13 @@ std::pair<std::string, std::string> FlagUsage(flags::Flag& flag) {
 }
 
 // "-c, --config string" with the flags in bold and the value in italics.
-std::string FlagTag(std::string_view spec) {
+std::string FlagTag(std::string_view synopsis) {
   std::string out;
-  while (!spec.empty()) {
-    const std::size_t space = spec.find(' ');
-    std::string_view word = spec.substr(0, space);
-    spec = space == std::string_view::npos ? std::string_view()
-                                           : spec.substr(space + 1);
+  while (!synopsis.empty()) {
+    const std::size_t space = synopsis.find(' ');
+    std::string_view word = synopsis.substr(0, space);
+    synopsis = space == std::string_view::npos ? std::string_view()
+                                               : synopsis.substr(space + 1);
     if (!out.empty()) out += ' ';
     const bool comma = word.ends_with(',');
     if (comma) word.remove_suffix(1);
@@ -184,9 +184,9 @@ std::string FlagTag(std::string_view spec) {
 std::string Options(flags::FlagSet& set) {
   std::string out;
   set.VisitAll([&](flags::Flag& flag) {
-    const auto [spec, text] = FlagUsage(flag);
-    if (spec.empty()) return;
-    out += ".TP\n" + FlagTag(spec) + "\n";
+    const auto [synopsis, text] = FlagUsage(flag);
+    if (synopsis.empty()) return;
+    out += ".TP\n" + FlagTag(synopsis) + "\n";
     out += text.empty() ? std::string("\n") : Body(text);
   });
   return out;
