@@ -109,11 +109,9 @@ Command& Command::AddCompletionCommand() {
   completion->Use = "completion";
   completion->Short = "Print the shell completion script";
   completion->Long =
-      "Print the script that makes your shell complete the "
-      "commands, flags and arguments\nof " +
-      program +
-      ". See the help of each shell's command for how to load "
-      "it.";
+      "Print the script that makes your shell complete the commands, flags "
+      "and\narguments of " +
+      program + ".\nSee the help of each shell's command for how to load it.";
   completion->Args = &NoArguments;
   completion->ValidArgsFunction = &NoMoreWords;
 

@@ -466,6 +466,17 @@ TEST(CompletionCommandTest, PrintsEachShellsScript) {
     EXPECT_NE(shell->Flags().Lookup("no-descriptions"), nullptr);
   }
   EXPECT_THAT(names, ElementsAre("bash", "fish", "powershell", "zsh"));
+  // The help texts fit a terminal of 80 columns (and the lines of the manual
+  // pages written from them stay within what manual-page lint accepts).
+  std::vector<const Command*> withHelp = {&completion};
+  withHelp.insert(withHelp.end(), completion.Commands().begin(),
+                  completion.Commands().end());
+  for (const Command* cmd : withHelp) {
+    std::istringstream text(cmd->Long);
+    for (std::string line; std::getline(text, line);) {
+      EXPECT_LE(line.size(), 80u) << cmd->Name() << ": " << line;
+    }
+  }
 
   const Scripts with = ScriptsOf(root, true);
   const Scripts without = ScriptsOf(root, false);
