@@ -7,6 +7,9 @@
 #       consumer against it with find_package
 #   run_consumer_test.sh component <build-dir> <component> <message>
 #       find_package(... COMPONENTS <component>) must fail with <message>
+#   run_consumer_test.sh oldcompiler <build-dir>
+#       installs, then configures the consumer with a g++ that says it is
+#       GCC 7 (no C++20 mode): the package must refuse it with its message
 #   run_consumer_test.sh pkgconfig <build-dir>
 #       installs, then builds a probe program of every installed library
 #       and the consumer with `$CXX x.cc $(pkg-config --cflags --libs ...)`
@@ -106,6 +109,24 @@ case $route in
     fi
     grep -qF -- "$4" "$work/configure.log" ||
       { cat "$work/configure.log" >&2; fail "the message lacks '$4'"; }
+    ;;
+  oldcompiler)
+    # CMake takes a compiler's version, and from it its language modes,
+    # from the compiler's own macros; $CXX must be a g++.
+    install_tree "$from"
+    mkdir -p "$work/bin"
+    printf '#!/bin/sh\nexec %s -Wno-builtin-macro-redefined -U__GNUC__ -D__GNUC__=7 -U__GNUC_MINOR__ -D__GNUC_MINOR__=5 "$@"\n' \
+      "$cxx" >"$work/bin/g++-7"
+    chmod +x "$work/bin/g++-7"
+    cxx=$work/bin/g++-7 flags=""
+    if configure_consumer -DTAVRIK_ROUTE=package -DCMAKE_PREFIX_PATH="$work/prefix" \
+      >"$work/configure.log" 2>&1; then
+      fail "the package accepted a compiler without C++20"
+    fi
+    # CMake wraps the message; read it as one line.
+    tr -s ' \n' '  ' <"$work/configure.log" |
+      grep -q "tavrik needs a C++20 compiler; GNU 7\.5.* has no C++20 mode" ||
+      { cat "$work/configure.log" >&2; fail "no clear message for a compiler without C++20"; }
     ;;
   pkgconfig)
     install_tree "$from"
