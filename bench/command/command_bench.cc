@@ -279,7 +279,7 @@ struct HelpTree {
     }
     // Dispatch adds the help command and the help flag; do the same here.
     root.InitDefaultHelpCmd();
-    root.InitDefaultFlagForHelp();
+    root.InitDefaultHelpFlag();
   }
 };
 

@@ -432,7 +432,7 @@ Error Command::ParseFlags(const std::vector<std::string>& args) {
   return err;
 }
 
-void Command::InitDefaultFlagForHelp() {
+void Command::InitDefaultHelpFlag() {
   mergePersistentFlags();
   if (Flags().Lookup("help") != nullptr) return;
   std::string name = Name();
@@ -644,7 +644,7 @@ Error Command::execute(const std::vector<std::string>& args) {
   if (!Deprecated.empty())
     Printf("Command %q is deprecated, %s\n", Name(), Deprecated);
 
-  InitDefaultFlagForHelp();
+  InitDefaultHelpFlag();
   InitDefaultVersionFlag();
 
   if (Error err = ParseFlags(args)) return FlagErrorFunc()(*this, err);

@@ -255,7 +255,11 @@ class TAVRIK_EXPORT Command {
   // The persistent flags defined on this command, created on first use.
   flags::FlagSet& PersistentFlags();
   [[nodiscard]] Error ParseFlags(const std::vector<std::string>& args);
-  void InitDefaultFlagForHelp();
+  void InitDefaultHelpFlag();
+  // The former name of InitDefaultHelpFlag, kept for one release.
+  [[deprecated("use InitDefaultHelpFlag")]] void InitDefaultFlagForHelp() {
+    InitDefaultHelpFlag();
+  }
   void InitDefaultVersionFlag();
 
   // Own and persistent flags that no ancestor defines as persistent.

@@ -146,7 +146,7 @@ class Completer {
     }
     Command& cmd = *found.command;
     std::vector<std::string> rest = std::move(found.args);
-    cmd.InitDefaultFlagForHelp();
+    cmd.InitDefaultHelpFlag();
     cmd.InitDefaultVersionFlag();
     flags::FlagSet& fs = cmd.Flags();
 

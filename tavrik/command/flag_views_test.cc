@@ -42,7 +42,7 @@ TEST_F(FlagViewsTest, LocalInheritedAndLocalNonPersistentViews) {
   EXPECT_THAT(Names(*cmd.LocalNonPersistentFlags()), ElementsAre("local"));
   EXPECT_THAT(Names(cmd.NonInheritedFlags()), ElementsAre("deep", "local"));
 
-  cmd.InitDefaultFlagForHelp();
+  cmd.InitDefaultHelpFlag();
   EXPECT_THAT(Names(cmd.LocalFlags()), ElementsAre("deep", "help", "local"));
   EXPECT_THAT(Names(*cmd.LocalNonPersistentFlags()),
               ElementsAre("help", "local"));

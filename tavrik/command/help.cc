@@ -267,7 +267,7 @@ void HelpAction(Command& c, const std::vector<std::string>& args) {
     (void)root->Usage();
     return;
   }
-  cmd->InitDefaultFlagForHelp();
+  cmd->InitDefaultHelpFlag();
   (void)cmd->Help();
 }
 

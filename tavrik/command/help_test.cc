@@ -422,7 +422,7 @@ TEST(DefaultTextsTest, DirectRenderingMatchesTheEngine) {
   auto texts = [&](Command& c) {
     std::ostringstream help;
     c.SetOutput(&help);
-    c.InitDefaultFlagForHelp();
+    c.InitDefaultHelpFlag();
     (void)c.Help();
     c.SetOutput(nullptr);
     return std::vector<std::string>{help.str(), c.UsageString()};

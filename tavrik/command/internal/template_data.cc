@@ -199,9 +199,9 @@ constexpr auto kCommandMembers = SortedByName(std::to_array<NamedGetter<Getter>>
       {"Execute", [](Command& c) { return ErrorOrNothing(c.Execute()); }},
       {"ExecuteC", [](Command& c) { return CommandOrNothing(c.ExecuteC().command); }},
       {"ArgsLenAtDash", [](Command& c) { return AnyValue::Int(c.ArgsLenAtDash()); }},
-      {"InitDefaultFlagForHelp",
+      {"InitDefaultHelpFlag",
        [](Command& c) {
-         c.InitDefaultFlagForHelp();
+         c.InitDefaultHelpFlag();
          return AnyValue();
        }},
       {"InitDefaultVersionFlag",

@@ -11,7 +11,7 @@ bool HasPage(const Command& cmd) {
 
 void Prepare(Command& cmd) {
   cmd.Root()->InitDefaultHelpCmd();
-  for (Command* page : Pages(cmd)) page->InitDefaultFlagForHelp();
+  for (Command* page : Pages(cmd)) page->InitDefaultHelpFlag();
 }
 
 namespace {
