@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
     const CSVParseError* parse = err.As<CSVParseError>();
     Check(parse != nullptr);
-    Check(parse->Line >= 1 && parse->Column >= 1);
-    Check(static_cast<std::size_t>(parse->Column) <= text.size() + 1);
-    Check(parse->Err == ErrQuote() || parse->Err == ErrBareQuote());
+    Check(parse->line() >= 1 && parse->column() >= 1);
+    Check(static_cast<std::size_t>(parse->column()) <= text.size() + 1);
+    Check(parse->err() == ErrQuote() || parse->err() == ErrBareQuote());
     return 0;
   }
   Check(!fields.empty());

@@ -23,7 +23,7 @@ const Error& ErrNoRecord() {
 }
 
 std::string CSVParseError::Message() const {
-  return fmt::format("line {}, column {}: {}", Line, Column, Err.Message());
+  return fmt::format("line {}, column {}: {}", line_, column_, err_.Message());
 }
 
 namespace {

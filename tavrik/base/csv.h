@@ -24,16 +24,24 @@ ErrQuote();  // "extraneous or missing \" in quoted-field"
 // ends); its message is "EOF".
 TAVRIK_EXPORT const Error& ErrNoRecord();
 
-// A malformed record: where (1-based line and byte column) and why. Its
-// message reads "line 1, column 3: bare \" in non-quoted field".
-struct TAVRIK_EXPORT CSVParseError : ErrorKind {
-  int Line;
-  int Column;
-  Error Err;
-
+// A malformed record: where (1-based line() and byte column()) and why
+// (err(), also its Cause()). Its message reads
+// "line 1, column 3: bare \" in non-quoted field".
+class TAVRIK_EXPORT CSVParseError : public ErrorKind {
+ public:
   CSVParseError(int line, int column, Error err)
-      : Line(line), Column(column), Err(std::move(err)) {}
+      : line_(line), column_(column), err_(std::move(err)) {}
   std::string Message() const override;
+  Error Cause() const override { return err_; }
+
+  int line() const { return line_; }
+  int column() const { return column_; }
+  const Error& err() const { return err_; }
+
+ private:
+  int line_;
+  int column_;
+  Error err_;
 };
 
 // Reads the first record of `text`: fields separated by commas; a field that

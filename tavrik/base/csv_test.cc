@@ -60,7 +60,8 @@ TEST(ReadCSVRecordTest, Errors) {
     const CSVParseError* pe = err.As<CSVParseError>();
     ASSERT_NE(pe, nullptr);
   }
-  EXPECT_EQ(ReadCSVRecord("\"a\"b").error.As<CSVParseError>()->Err, ErrQuote());
+  EXPECT_EQ(ReadCSVRecord("\"a\"b").error.As<CSVParseError>()->err(),
+            ErrQuote());
   for (const char* none : {"", "\n", "\r\n\n"}) {
     auto [fields, err] = ReadCSVRecord(none);
     EXPECT_EQ(err, ErrNoRecord());

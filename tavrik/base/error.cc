@@ -7,4 +7,16 @@ const std::string& Error::Message() const {
   return rep_ == nullptr ? kEmpty : rep_->message;
 }
 
+Error Unwrap(const Error& err) {
+  if (const ErrorKind* kind = err.As<ErrorKind>()) return kind->Cause();
+  return Error();
+}
+
+bool Is(const Error& err, const Error& target) {
+  for (Error e = err; e; e = Unwrap(e)) {
+    if (e == target) return true;
+  }
+  return false;
+}
+
 }  // namespace tavrik

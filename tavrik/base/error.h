@@ -19,12 +19,17 @@
 
 namespace tavrik {
 
+class Error;
+
 // Base of error kinds that carry fields. Message() is called once, when the
-// kind is wrapped into an Error.
+// kind is wrapped into an Error. A kind that wraps another error returns it
+// from Cause(), so that Unwrap, Is and Find can walk the chain.
 class TAVRIK_EXPORT ErrorKind {
  public:
   virtual ~ErrorKind() = default;
   virtual std::string Message() const = 0;
+  // The error this one wraps; none by default.
+  virtual Error Cause() const;
 };
 
 class TAVRIK_EXPORT Error {
@@ -69,6 +74,27 @@ class TAVRIK_EXPORT Error {
   };
   std::shared_ptr<const Rep> rep_;
 };
+
+inline Error ErrorKind::Cause() const { return Error(); }
+
+// The error that `err` wraps (its kind's Cause()); none when `err` has no
+// kind or its kind wraps nothing.
+TAVRIK_EXPORT Error Unwrap(const Error& err);
+
+// True when `target` is `err` or an error anywhere under it, compared by
+// identity (so a sentinel is found however deeply it is wrapped).
+TAVRIK_EXPORT bool Is(const Error& err, const Error& target);
+
+// The first error of the chain from `err` down whose kind is `Kind`, or
+// null. Example: Find<fs::PathError>(err) finds the path of a failure that
+// other kinds have wrapped.
+template <typename Kind>
+const Kind* Find(const Error& err) {
+  for (Error e = err; e; e = Unwrap(e)) {
+    if (const Kind* kind = e.As<Kind>()) return kind;
+  }
+  return nullptr;
+}
 
 // An error whose message is built with fmt.
 template <typename... Args>

@@ -17,6 +17,14 @@ struct Other : ErrorKind {
   std::string Message() const override { return "other"; }
 };
 
+// Wraps another error, as the kinds with a cause do.
+struct Wrapped : ErrorKind {
+  Error cause;
+  explicit Wrapped(Error c) : cause(std::move(c)) {}
+  std::string Message() const override { return "wrapped: " + cause.Message(); }
+  Error Cause() const override { return cause; }
+};
+
 TEST(ErrorTest, EmptyMeansNoError) {
   Error none;
   EXPECT_FALSE(none);
@@ -39,6 +47,26 @@ TEST(ErrorTest, KindsAreRecoverable) {
   EXPECT_EQ(err.As<NotFound>()->name, "cfg");
   EXPECT_EQ(err.As<Other>(), nullptr);
   EXPECT_EQ(Error("plain").As<NotFound>(), nullptr);
+}
+
+TEST(ErrorTest, ChainsAreWalkedThroughEveryKindsCause) {
+  static const Error kSentinel("gone");
+  const Error middle = NotFound("cfg");
+  const Error chain = Wrapped(Error(Wrapped(kSentinel)));
+  EXPECT_EQ(chain.Message(), "wrapped: wrapped: gone");
+  EXPECT_EQ(Unwrap(Unwrap(chain)), kSentinel);
+  EXPECT_FALSE(Unwrap(kSentinel));
+  EXPECT_FALSE(Unwrap(middle));  // a kind without a cause
+  EXPECT_TRUE(Is(chain, kSentinel));
+  EXPECT_TRUE(Is(kSentinel, kSentinel));
+  EXPECT_FALSE(Is(chain, Error("gone")));
+  EXPECT_FALSE(Is(Error(), kSentinel));
+
+  const Error found = Wrapped(Error(Wrapped(middle)));
+  ASSERT_NE(Find<NotFound>(found), nullptr);
+  EXPECT_EQ(Find<NotFound>(found)->name, "cfg");
+  EXPECT_EQ(Find<Other>(found), nullptr);
+  EXPECT_EQ(Find<Wrapped>(found), found.As<Wrapped>());
 }
 
 TEST(ErrorTest, ErrorfAndResult) {

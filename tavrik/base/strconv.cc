@@ -214,11 +214,11 @@ const Error& ErrRange() {
 
 std::string NumError::Message() const {
   std::string out = "strconv.";
-  out += Func;
+  out += func_;
   out += ": parsing ";
-  AppendQuoted(out, Num);
+  AppendQuoted(out, num_);
   out += ": ";
-  out += Err.Message();
+  out += err_.Message();
   return out;
 }
 
@@ -317,9 +317,9 @@ Result<std::int64_t> ParseInt(std::string_view s, int base, int bitSize) {
   auto [un, err] = ParseUintAs(kFunc, s, base, bitSize);
   if (err) {
     const NumError* ne = err.As<NumError>();
-    if (ne == nullptr || !(ne->Err == ErrRange())) {
+    if (ne == nullptr || !(ne->err() == ErrRange())) {
       return {
-          0, NumError(std::string(kFunc), std::string(s0), ne ? ne->Err : err)};
+          0, NumError(std::string(kFunc), std::string(s0), ne ? ne->err() : err)};
     }
   }
   if (bitSize == 0) bitSize = 64;

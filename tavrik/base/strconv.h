@@ -19,18 +19,25 @@ TAVRIK_EXPORT const Error& ErrSyntax();  // "invalid syntax"
 // The reason of a NumError for a number that does not fit the asked size.
 TAVRIK_EXPORT const Error& ErrRange();  // "value out of range"
 
-// The error of a number reader: which reader failed (`Func`, such as
-// "ParseInt"), on which text (`Num`), and why (`Err`: ErrSyntax(), ErrRange()
-// or an invalid base or bit size). Its message reads
+// The error of a number reader: which reader failed (func(), such as
+// "ParseInt"), on which text (num()), and why (err(): ErrSyntax(), ErrRange()
+// or an invalid base or bit size; also its Cause()). Its message reads
 // `strconv.ParseInt: parsing "x": invalid syntax`.
-struct TAVRIK_EXPORT NumError : ErrorKind {
-  std::string Func;
-  std::string Num;
-  Error Err;
-
+class TAVRIK_EXPORT NumError : public ErrorKind {
+ public:
   NumError(std::string func, std::string num, Error err)
-      : Func(std::move(func)), Num(std::move(num)), Err(std::move(err)) {}
+      : func_(std::move(func)), num_(std::move(num)), err_(std::move(err)) {}
   std::string Message() const override;
+  Error Cause() const override { return err_; }
+
+  const std::string& func() const { return func_; }
+  const std::string& num() const { return num_; }
+  const Error& err() const { return err_; }
+
+ private:
+  std::string func_;
+  std::string num_;
+  Error err_;
 };
 
 // Accepts "1", "t", "T", "TRUE", "true", "True" and "0", "f", "F", "FALSE",

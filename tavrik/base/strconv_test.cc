@@ -28,7 +28,7 @@ TEST(ParseBoolTest, AcceptedTextsAndError) {
     EXPECT_EQ(err.Message(), std::string("strconv.ParseBool: parsing \"") + t +
                                  "\": invalid syntax");
     ASSERT_NE(err.As<NumError>(), nullptr);
-    EXPECT_EQ(err.As<NumError>()->Err, ErrSyntax());
+    EXPECT_EQ(err.As<NumError>()->err(), ErrSyntax());
   }
 }
 

@@ -474,8 +474,8 @@ namespace {
 bool IsWriteFailure(const Error& err) {
   const auto* failure = err.As<fs::PathError>();
   return failure != nullptr &&
-         (failure->op == "write" || failure->op == "sync" ||
-          failure->op == "close" || failure->op == "truncate");
+         (failure->op() == "write" || failure->op() == "sync" ||
+          failure->op() == "close" || failure->op() == "truncate");
 }
 
 }  // namespace

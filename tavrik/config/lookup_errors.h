@@ -64,7 +64,7 @@ class TAVRIK_EXPORT ConversionError : public ErrorKind {
   // other sources (and for settings read from a stream).
   const std::string& SourceName() const { return sourceName_; }
   // The conversion's own error.
-  const Error& Cause() const { return cause_; }
+  Error Cause() const override { return cause_; }
 
  private:
   std::string key_;

@@ -23,8 +23,8 @@ constexpr int kTempNameAttempts = 100;
 // The error number that `err`, or an error it wraps, carries; 0 if none.
 int ErrnoOf(Error err) {
   while (err) {
-    if (const Errno* e = err.As<Errno>()) return e->code;
-    err = Unwrap(err);
+    if (const Errno* e = err.As<Errno>()) return e->code();
+    err = tavrik::Unwrap(err);
   }
   return 0;
 }

@@ -13,8 +13,8 @@ template <typename Pred>
 bool Matches(Error err, const Error& sentinel, Pred errno_matches) {
   while (err) {
     if (err == sentinel) return true;
-    if (const Errno* e = err.As<Errno>()) return errno_matches(e->code);
-    err = Unwrap(err);
+    if (const Errno* e = err.As<Errno>()) return errno_matches(e->code());
+    err = tavrik::Unwrap(err);
   }
   return false;
 }
@@ -22,7 +22,7 @@ bool Matches(Error err, const Error& sentinel, Pred errno_matches) {
 }  // namespace
 
 std::string Errno::Message() const {
-  std::string text = std::generic_category().message(code);
+  std::string text = std::generic_category().message(code_);
   // The C library capitalises its descriptions; keep acronyms as they are.
   if (text.size() >= 2 && std::isupper(static_cast<unsigned char>(text[0])) &&
       std::islower(static_cast<unsigned char>(text[1]))) {
@@ -33,11 +33,11 @@ std::string Errno::Message() const {
 }
 
 std::string PathError::Message() const {
-  return op + " " + path + ": " + err.Message();
+  return op_ + " " + path_ + ": " + err_.Message();
 }
 
 std::string LinkError::Message() const {
-  return op + " " + old_name + " " + new_name + ": " + err.Message();
+  return op_ + " " + old_name_ + " " + new_name_ + ": " + err_.Message();
 }
 
 const Error& ErrNotExist() {
@@ -72,12 +72,6 @@ const Error& ErrTooLarge() {
 const Error& ErrFileNotFound() { return ErrNotExist(); }
 const Error& ErrFileExists() { return ErrExist(); }
 const Error& ErrDestinationExists() { return ErrExist(); }
-
-Error Unwrap(const Error& err) {
-  if (const PathError* e = err.As<PathError>()) return e->err;
-  if (const LinkError* e = err.As<LinkError>()) return e->err;
-  return Error();
-}
 
 bool IsNotExist(const Error& err) {
   return Matches(err, ErrNotExist(), [](int code) { return code == ENOENT; });

@@ -13,34 +13,57 @@ namespace tavrik::fs {
 
 // An operating-system error number (ENOENT, EEXIST, ...). Its message is the
 // system's description in lower case: "no such file or directory".
-struct TAVRIK_EXPORT Errno : ErrorKind {
-  explicit Errno(int c) : code(c) {}
+class TAVRIK_EXPORT Errno : public ErrorKind {
+ public:
+  explicit Errno(int code) : code_(code) {}
   std::string Message() const override;
-  int code;
+  int code() const { return code_; }
+
+ private:
+  int code_;
 };
 
 // A failed operation on one path: "open /x/y: no such file or directory".
-struct TAVRIK_EXPORT PathError : ErrorKind {
-  PathError(std::string o, std::string p, Error e)
-      : op(std::move(o)), path(std::move(p)), err(std::move(e)) {}
+// The cause, err(), is usually an Errno.
+class TAVRIK_EXPORT PathError : public ErrorKind {
+ public:
+  PathError(std::string op, std::string path, Error err)
+      : op_(std::move(op)), path_(std::move(path)), err_(std::move(err)) {}
   std::string Message() const override;
-  std::string op;
-  std::string path;
-  Error err;  // the cause, usually an Errno
+  Error Cause() const override { return err_; }
+
+  const std::string& op() const { return op_; }
+  const std::string& path() const { return path_; }
+  const Error& err() const { return err_; }
+
+ private:
+  std::string op_;
+  std::string path_;
+  Error err_;
 };
 
 // A failed operation on two paths: "rename /a /b: no such file or directory".
-struct TAVRIK_EXPORT LinkError : ErrorKind {
-  LinkError(std::string o, std::string old_path, std::string new_path, Error e)
-      : op(std::move(o)),
-        old_name(std::move(old_path)),
-        new_name(std::move(new_path)),
-        err(std::move(e)) {}
+class TAVRIK_EXPORT LinkError : public ErrorKind {
+ public:
+  LinkError(std::string op, std::string old_name, std::string new_name,
+            Error err)
+      : op_(std::move(op)),
+        old_name_(std::move(old_name)),
+        new_name_(std::move(new_name)),
+        err_(std::move(err)) {}
   std::string Message() const override;
-  std::string op;
-  std::string old_name;
-  std::string new_name;
-  Error err;
+  Error Cause() const override { return err_; }
+
+  const std::string& op() const { return op_; }
+  const std::string& old_name() const { return old_name_; }
+  const std::string& new_name() const { return new_name_; }
+  const Error& err() const { return err_; }
+
+ private:
+  std::string op_;
+  std::string old_name_;
+  std::string new_name_;
+  Error err_;
 };
 
 // The platform's sentinels.
@@ -57,8 +80,11 @@ TAVRIK_EXPORT const Error& ErrFileNotFound();  // the very value ErrNotExist()
 TAVRIK_EXPORT const Error& ErrFileExists();    // the very value ErrExist()
 TAVRIK_EXPORT const Error& ErrDestinationExists();  // the very value ErrExist()
 
-// The error a PathError or LinkError wraps; an empty Error otherwise.
-TAVRIK_EXPORT Error Unwrap(const Error& err);
+// The former name of tavrik::Unwrap, which walks every kind of error; kept
+// for one release.
+[[deprecated("use tavrik::Unwrap")]] inline Error Unwrap(const Error& err) {
+  return tavrik::Unwrap(err);
+}
 
 // True when `err`, or an error it wraps, means that a file does not exist:
 // ErrNotExist() or the error number ENOENT.

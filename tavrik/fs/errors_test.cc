@@ -27,6 +27,14 @@ TEST(ErrorsTest, SentinelTextsAndIdentity) {
   EXPECT_EQ(mem::ErrTooLarge().Message(), ErrTooLarge().Message());
 }
 
+// A kind of another library that wraps a file-system failure.
+struct Reading : ErrorKind {
+  Error cause;
+  explicit Reading(Error c) : cause(std::move(c)) {}
+  std::string Message() const override { return "reading: " + cause.Message(); }
+  Error Cause() const override { return cause; }
+};
+
 TEST(ErrorsTest, Predicates) {
   struct Case {
     const char* name;
@@ -51,6 +59,8 @@ TEST(ErrorsTest, Predicates) {
        false, false},
       {"other errno", PathError("read", "/a", Errno(EISDIR)), false, false,
        false},
+      {"ENOENT under another kind",
+       Reading(PathError("open", "/a", Errno(ENOENT))), true, false, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -68,8 +78,8 @@ TEST(ErrorsTest, Messages) {
   EXPECT_EQ(Error(Errno(EIO)).Message(), "input/output error");
   Error err = PathError("stat", "/p", Errno(ENOTDIR));
   ASSERT_NE(err.As<PathError>(), nullptr);
-  EXPECT_EQ(err.As<PathError>()->path, "/p");
-  EXPECT_EQ(Unwrap(err).As<Errno>()->code, ENOTDIR);
+  EXPECT_EQ(err.As<PathError>()->path(), "/p");
+  EXPECT_EQ(tavrik::Unwrap(err).As<Errno>()->code(), ENOTDIR);
 }
 
 }  // namespace

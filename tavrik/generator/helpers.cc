@@ -162,11 +162,11 @@ Error CreateFileWhole(const std::string& path, std::string_view data) {
   if (!err) return err;
   // The user knows the file by its own name, not by its temporary one.
   if (const auto* e = err.As<fs::PathError>();
-      e != nullptr && e->path != path) {
-    return Error(fs::PathError(e->op, path, e->err));
+      e != nullptr && e->path() != path) {
+    return Error(fs::PathError(e->op(), path, e->err()));
   }
   if (const auto* e = err.As<fs::LinkError>()) {
-    return Error(fs::PathError(e->op, path, e->err));
+    return Error(fs::PathError(e->op(), path, e->err()));
   }
   return err;
 }
