@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tavrik/base/test_temp_dir.h"
+
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -57,11 +59,9 @@ bool Installed(const std::string& program) {
 class CompletionTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/tavrik-completion-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = new std::string(pattern);
+    dir_ = new tavrik::test::TempDir;
     stdfs::create_directories(Work());
-    stdfs::create_directories(*dir_ + "/fpath");
+    stdfs::create_directories(dir_->path() + "/fpath");
     for (const char* name : {"a.yaml", "b.yml", "c.txt"}) {
       WriteAll(Work() + "/" + name, "");
     }
@@ -70,21 +70,20 @@ class CompletionTest : public ::testing::Test {
     WriteAll(BashScript(), bash.out);
     Output zsh = Shell(std::string(COMPLETION_APP) + " completion zsh");
     ASSERT_EQ(zsh.status, 0) << zsh.err;
-    WriteAll(*dir_ + "/fpath/_compapp", zsh.out);
+    WriteAll(dir_->path() + "/fpath/_compapp", zsh.out);
   }
   static void TearDownTestSuite() {
-    stdfs::remove_all(*dir_);
     delete dir_;
     dir_ = nullptr;
   }
 
-  static std::string Work() { return *dir_ + "/work"; }
-  static std::string BashScript() { return *dir_ + "/compapp.bash"; }
-  static std::string ZshDir() { return *dir_ + "/fpath"; }
+  static std::string Work() { return dir_->path() + "/work"; }
+  static std::string BashScript() { return dir_->path() + "/compapp.bash"; }
+  static std::string ZshDir() { return dir_->path() + "/fpath"; }
 
   // Runs `command` with /bin/sh in the working directory.
   static Output Shell(const std::string& command) {
-    const std::string errPath = *dir_ + "/stderr";
+    const std::string errPath = dir_->path() + "/stderr";
     const std::string full =
         "cd '" + Work() + "' && { " + command + "; } 2>'" + errPath + "'";
     Output result;
@@ -102,21 +101,21 @@ class CompletionTest : public ::testing::Test {
 
   // Runs a bash script file made of `body`.
   static Output Bash(const std::string& body) {
-    const std::string path = *dir_ + "/driver.bash";
+    const std::string path = dir_->path() + "/driver.bash";
     WriteAll(path, body);
     return Shell("bash --norc --noprofile '" + path + "'");
   }
 
   static Output Zsh(const std::string& body) {
-    const std::string path = *dir_ + "/driver.zsh";
+    const std::string path = dir_->path() + "/driver.zsh";
     WriteAll(path, body);
     return Shell("timeout 60 zsh -f '" + path + "'");
   }
 
-  static std::string* dir_;
+  static tavrik::test::TempDir* dir_;
 };
 
-std::string* CompletionTest::dir_ = nullptr;
+tavrik::test::TempDir* CompletionTest::dir_ = nullptr;
 
 // A command line split into COMP_WORDS the way bash splits it: at blanks,
 // and around "=" (one of the word-break characters).
@@ -300,7 +299,7 @@ TEST_F(CompletionTest, ZshLoadsTheScriptWithCompinit) {
                  " $fpath)\n"
                  "autoload -Uz compinit\n"
                  "compinit -u -d " +
-                 *dir_ +
+                 dir_->path() +
                  "/zcompdump\n"
                  "print -r -- ${_comps[compapp]}\n"
                  "autoload +X _compapp\n"
@@ -342,10 +341,10 @@ std::string ZshCompletionDriver(const std::string& fpath,
 
 TEST_F(CompletionTest, ZshOffersCommandNamesByLevel) {
   if (!Installed("zsh")) GTEST_SKIP() << "zsh is not installed";
-  const std::string capture = *dir_ + "/zsh-words";
+  const std::string capture = dir_->path() + "/zsh-words";
   stdfs::remove(capture);
   Output r =
-      Zsh(ZshCompletionDriver(ZshDir(), *dir_ + "/zcompdump-i", capture,
+      Zsh(ZshCompletionDriver(ZshDir(), dir_->path() + "/zcompdump-i", capture,
                               {"compapp ", "compapp remote ", "compapp se"}));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(Lines(ReadAll(capture)),

@@ -16,31 +16,6 @@
 
 namespace tavrik::e2e {
 
-TempDir::TempDir() {
-  std::string tmpl =
-      (std::filesystem::temp_directory_path() / "tavrik-e2e-XXXXXX").string();
-  if (::mkdtemp(tmpl.data()) == nullptr)
-    throw std::runtime_error("mkdtemp failed");
-  // Resolve symbolic links so that paths printed by the binary compare equal.
-  path_ = std::filesystem::canonical(tmpl).string();
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-void TempDir::WriteFile(const std::string& relative, const std::string& content,
-                        int mode) const {
-  std::filesystem::path file = std::filesystem::path(path_) / relative;
-  std::filesystem::create_directories(file.parent_path());
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << content;
-  }
-  ::chmod(file.c_str(), static_cast<mode_t>(mode));
-}
-
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const std::map<std::string, std::string>& env,
               const std::string& cwd) {

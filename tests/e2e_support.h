@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tavrik/base/test_temp_dir.h"
+
 namespace tavrik::e2e {
 
 struct RunResult {
@@ -15,20 +17,7 @@ struct RunResult {
 };
 
 // A temporary directory removed (recursively) when the object goes away.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  // Creates parent directories as needed; `mode` applies to the file.
-  void WriteFile(const std::string& relative, const std::string& content,
-                 int mode = 0644) const;
-
- private:
-  std::string path_;
-};
+using TempDir = tavrik::test::TempDir;
 
 // Runs `program` with `args` and exactly the environment `env`, in `cwd`.
 RunResult Run(const std::string& program, const std::vector<std::string>& args,

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tavrik/base/test_temp_dir.h"
+
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -85,12 +87,10 @@ std::vector<std::vector<std::string>> Replies(const std::string& out) {
 class ProgramCompletionTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/tavrik-program-completion-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = new std::string(stdfs::canonical(pattern).string());
+    dir_ = new tavrik::test::TempDir;
     for (const char* sub :
          {"/bin", "/fpath", "/work/books/b1", "/work/books/b2", "/work/sub"}) {
-      stdfs::create_directories(*dir_ + sub);
+      stdfs::create_directories(dir_->path() + sub);
     }
     for (const char* name : {"a.yaml", "b.yml", "c.txt"}) {
       WriteAll(Work() + "/" + name, "");
@@ -105,26 +105,25 @@ class ProgramCompletionTest : public ::testing::Test {
         Shell(Quoted(Program()) + " completion bash --no-descriptions");
     ASSERT_EQ(plain.status, 0) << plain.err;
     WriteAll(Script("bash-plain"), plain.out);
-    stdfs::copy_file(Script("zsh"), *dir_ + "/fpath/_my-notes.v2");
+    stdfs::copy_file(Script("zsh"), dir_->path() + "/fpath/_my-notes.v2");
   }
   static void TearDownTestSuite() {
-    stdfs::remove_all(*dir_);
     delete dir_;
     dir_ = nullptr;
   }
 
-  static std::string Work() { return *dir_ + "/work"; }
-  static std::string Program() { return *dir_ + "/bin/my-notes.v2"; }
+  static std::string Work() { return dir_->path() + "/work"; }
+  static std::string Program() { return dir_->path() + "/bin/my-notes.v2"; }
   static std::string Script(const std::string& shell) {
-    return *dir_ + "/script." + shell;
+    return dir_->path() + "/script." + shell;
   }
 
   // Runs `command` with /bin/sh in the working folder, the program's folder
   // first on PATH.
   static Output Shell(const std::string& command) {
-    const std::string errPath = *dir_ + "/stderr";
+    const std::string errPath = dir_->path() + "/stderr";
     const std::string full =
-        "cd " + Quoted(Work()) + " && PATH=" + Quoted(*dir_ + "/bin") +
+        "cd " + Quoted(Work()) + " && PATH=" + Quoted(dir_->path() + "/bin") +
         ":\"$PATH\" && { " + command + "; } 2>" + Quoted(errPath);
     Output result;
     FILE* pipe = ::popen(full.c_str(), "r");
@@ -141,7 +140,7 @@ class ProgramCompletionTest : public ::testing::Test {
 
   // Runs the script file made of `body` with `shell`.
   static Output RunScript(const std::string& shell, const std::string& body) {
-    const std::string path = *dir_ + "/driver." + shell;
+    const std::string path = dir_->path() + "/driver." + shell;
     WriteAll(path, body);
     return Shell("timeout 60 " + shell + " " + Quoted(path));
   }
@@ -155,10 +154,10 @@ class ProgramCompletionTest : public ::testing::Test {
     }
   }
 
-  static std::string* dir_;
+  static tavrik::test::TempDir* dir_;
 };
 
-std::string* ProgramCompletionTest::dir_ = nullptr;
+tavrik::test::TempDir* ProgramCompletionTest::dir_ = nullptr;
 
 // ---- bash ----
 
@@ -415,7 +414,7 @@ void ExpectZshCases(const std::vector<ZshCase>& cases,
 
 TEST_F(ProgramCompletionTest, ZshCompletesFromTheProgram) {
   if (!Installed("zsh")) GTEST_SKIP() << "zsh is not installed";
-  const std::string capture = *dir_ + "/zsh-capture";
+  const std::string capture = dir_->path() + "/zsh-capture";
   stdfs::remove(capture);
   const std::vector<ZshCase> cases = {
       {"my-notes.v2 r",
@@ -442,12 +441,13 @@ TEST_F(ProgramCompletionTest, ZshCompletesFromTheProgram) {
       {"../bin/my-notes.v2 remote a", "../bin/my-notes.v2 remote add ", {}},
   };
   Output r = RunScript(
-      "zsh -f", ZshDriver("PATH=" + Quoted(*dir_ + "/bin") + ":$PATH; fpath=(" +
-                              Quoted(*dir_ + "/fpath") +
-                              " $fpath); autoload -Uz compinit; compinit -u "
-                              "-d " +
-                              Quoted(*dir_ + "/zcompdump"),
-                          capture, cases));
+      "zsh -f",
+      ZshDriver("PATH=" + Quoted(dir_->path() + "/bin") + ":$PATH; fpath=(" +
+                    Quoted(dir_->path() + "/fpath") +
+                    " $fpath); autoload -Uz compinit; compinit -u "
+                    "-d " +
+                    Quoted(dir_->path() + "/zcompdump"),
+                capture, cases));
   ASSERT_EQ(r.status, 0) << r.err;
   ExpectZshCases(cases, capture);
   ExpectNothingRan();
@@ -455,16 +455,16 @@ TEST_F(ProgramCompletionTest, ZshCompletesFromTheProgram) {
 
 TEST_F(ProgramCompletionTest, ZshCompletesWithTheScriptSourced) {
   if (!Installed("zsh")) GTEST_SKIP() << "zsh is not installed";
-  const std::string capture = *dir_ + "/zsh-sourced";
+  const std::string capture = dir_->path() + "/zsh-sourced";
   stdfs::remove(capture);
   const std::vector<ZshCase> cases = {
       {"my-notes.v2 rem", "my-notes.v2 remote ", {}},
       {"my-notes.v2 remote a", "my-notes.v2 remote add ", {}},
   };
   Output r = RunScript(
-      "zsh -f", ZshDriver("PATH=" + Quoted(*dir_ + "/bin") +
+      "zsh -f", ZshDriver("PATH=" + Quoted(dir_->path() + "/bin") +
                               ":$PATH; autoload -Uz compinit; compinit -u -d " +
-                              Quoted(*dir_ + "/zcompdump-sourced") +
+                              Quoted(dir_->path() + "/zcompdump-sourced") +
                               "; source " + Quoted(Script("zsh")),
                           capture, cases));
   ASSERT_EQ(r.status, 0) << r.err;
@@ -497,7 +497,8 @@ TEST_F(ProgramCompletionTest, FishCompletesFromTheProgram) {
       {"my-notes.v2 nosuch ", {}},
       {"../bin/my-notes.v2 remote a", {"add\tAdd a remote"}},
   };
-  std::string body = "set -gx PATH " + Quoted(*dir_ + "/bin") + " $PATH\n";
+  std::string body =
+      "set -gx PATH " + Quoted(dir_->path() + "/bin") + " $PATH\n";
   body += "source " + Quoted(Script("fish")) + "\n";
   for (const auto& c : cases) {
     body += "complete -C " + Quoted(c.line) + "\necho @@\n";

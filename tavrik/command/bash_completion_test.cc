@@ -6,6 +6,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "tavrik/base/test_temp_dir.h"
 #include "tavrik/command/annotations.h"
 #include "tavrik/command/command.h"
 
@@ -357,11 +358,8 @@ TEST(CompletionOutputTest, WriteErrorsAndFiles) {
       {"bash", &Command::GenBashCompletion, &Command::GenBashCompletionFile},
       {"zsh", &Command::GenZshCompletion, &Command::GenZshCompletionFile},
   };
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("tavrik_completion_" +
-       std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(dir);
+  const test::TempDir temp;
+  const std::filesystem::path dir = temp.path();
   for (const Generator& g : generators) {
     SCOPED_TRACE(g.name);
     Command root, child;
@@ -393,7 +391,6 @@ TEST(CompletionOutputTest, WriteErrorsAndFiles) {
     ASSERT_TRUE(err);
     EXPECT_EQ(err.Message(), "open " + missing + ": no such file or directory");
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "tavrik/base/test_temp_dir.h"
 #include "tavrik/command/command.h"
 #include "tavrik/command/settings.h"
 
@@ -421,8 +422,8 @@ TEST(CompletionScriptTest, PowerShellHandlesEveryDirective) {
 TEST(CompletionScriptTest, FileFormsWriteTheScriptAndReportErrors) {
   Command root;
   root.Use = "app";
-  const std::string path =
-      ::testing::TempDir() + "/tavrik-completion-script-test";
+  const test::TempDir dir;
+  const std::string path = dir / "script";
   const Scripts want = ScriptsOf(root, false);
   const struct {
     Error (Command::*write)(const std::string&, bool);
@@ -441,7 +442,6 @@ TEST(CompletionScriptTest, FileFormsWriteTheScriptAndReportErrors) {
     EXPECT_EQ(text.str(), *form.text);
     EXPECT_TRUE((root.*form.write)("/nonexistent/dir/script", false));
   }
-  std::remove(path.c_str());
   std::ostringstream failed;
   failed.setstate(std::ios::badbit);
   EXPECT_EQ(root.GenFishCompletion(failed, true).Message(),

@@ -1,13 +1,15 @@
-// A fresh temporary directory per test, removed afterwards.
+// A fixture with a fresh temporary directory per test, removed afterwards
+// through OsFs, and helpers to write files into it.
 #ifndef TAVRIK_FS_TEST_DIR_H_
 #define TAVRIK_FS_TEST_DIR_H_
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 
+#include "tavrik/base/test_temp_dir.h"
 #include "tavrik/fs/os.h"
 
 namespace tavrik::fs {
@@ -15,14 +17,11 @@ namespace tavrik::fs {
 class TempDirTest : public testing::Test {
  protected:
   void SetUp() override {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-        "/tavrik_fs_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    temp_ = std::make_unique<test::TempDir>();
+    dir_ = temp_->path();
   }
   void TearDown() override {
+    // OsFs removes it, so that a failed clean-up fails the test.
     if (!dir_.empty()) {
       EXPECT_FALSE(os_.RemoveAll(dir_));
     }
@@ -46,6 +45,9 @@ class TempDirTest : public testing::Test {
 
   OsFs os_;
   std::string dir_;
+
+ private:
+  std::unique_ptr<test::TempDir> temp_;
 };
 
 }  // namespace tavrik::fs

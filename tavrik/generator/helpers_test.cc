@@ -53,7 +53,7 @@ TEST(WriteStringToFileTest, CreatesMissingDirectoriesWithTheUsualModes) {
 
 TEST(WriteStringToFileTest, NeverReplacesAnExistingFile) {
   ScratchDir dir;
-  const std::string file = dir.Write("x/root.go", "original");
+  const std::string file = dir.WriteFile("x/root.go", "original");
   Error err = writeStringToFile(file, "replacement");
   EXPECT_EQ(err.Message(), file + " already exists");
   EXPECT_EQ(ReadFile(file), "original");
@@ -67,7 +67,7 @@ TEST(WriteStringToFileTest, NeverReplacesAnExistingFile) {
 
 TEST(WriteStringToFileTest, ReportsADirectoryThatCannotBeMade) {
   ScratchDir dir;
-  dir.Write("file", "");
+  dir.WriteFile("file", "");
   // The path runs through a regular file: the existence check itself fails.
   testing::Exit exit =
       RunInChild([&] { (void)writeStringToFile(dir / "file/sub/x.go", ""); });
@@ -80,7 +80,7 @@ TEST(WriteStringToFileTest, ReportsADirectoryThatCannotBeMade) {
 
 TEST(ExistsTest, FollowsLinksAndEndsOnUnexpectedFailures) {
   ScratchDir dir;
-  dir.Write("f", "");
+  dir.WriteFile("f", "");
   std::filesystem::create_symlink(dir / "missing", dir / "dangling");
   std::filesystem::create_symlink(dir / "f", dir / "good");
   EXPECT_FALSE(exists(""));
@@ -99,13 +99,13 @@ TEST(IsEmptyTest, CountsOnlyNamesWithoutALeadingDot) {
   const std::string project = dir.Mkdir("p");
   EXPECT_TRUE(isEmpty(project));
   dir.Mkdir("p/.git");
-  dir.Write("p/.gitignore", "*.o\n");
+  dir.WriteFile("p/.gitignore", "*.o\n");
   EXPECT_TRUE(isEmpty(project));
-  dir.Write("p/README", "");
+  dir.WriteFile("p/README", "");
   EXPECT_FALSE(isEmpty(project));
 
-  EXPECT_TRUE(isEmpty(dir.Write("empty", "")));
-  EXPECT_FALSE(isEmpty(dir.Write("full", "x")));
+  EXPECT_TRUE(isEmpty(dir.WriteFile("empty", "")));
+  EXPECT_FALSE(isEmpty(dir.WriteFile("full", "x")));
 
   testing::Exit exit = RunInChild([&] { (void)isEmpty(dir / "missing"); });
   EXPECT_EQ(exit.status, 1);
@@ -117,7 +117,7 @@ TEST(IsEmptyTest, EndsWhenTheDirectoryCannotBeOpened) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
   ScratchDir dir;
   const std::string locked = dir.Mkdir("locked");
-  dir.Write("locked/x", "");
+  dir.WriteFile("locked/x", "");
   ::chmod(locked.c_str(), 0);
   testing::Exit exit = RunInChild([&] { (void)isEmpty(locked); });
   ::chmod(locked.c_str(), 0755);

@@ -71,8 +71,8 @@ TEST(ProjectWriterTest, KeepsEverythingOnceCommitted) {
 
 TEST(ProjectWriterTest, AFailureRemovesWhatTheRunCreatedAndNothingElse) {
   ScratchDir dir;
-  dir.Write("app/.git/HEAD", "ref\n");
-  dir.Write("app/src/taken.cc", "mine\n");
+  dir.WriteFile("app/.git/HEAD", "ref\n");
+  dir.WriteFile("app/src/taken.cc", "mine\n");
   {
     ProjectWriter writer;
     ASSERT_FALSE(writer.Write(dir / "app/LICENSE", "license\n"));
@@ -90,7 +90,7 @@ TEST(ProjectWriterTest, AFailureRemovesWhatTheRunCreatedAndNothingElse) {
   {
     ProjectWriter writer;
     ASSERT_FALSE(writer.Write(dir / "new/a/b.txt", "b\n"));
-    dir.Write("new/other.txt", "not ours\n");
+    dir.WriteFile("new/other.txt", "not ours\n");
   }
   EXPECT_EQ(Tree(dir / "new"), std::vector<std::string>{"other.txt"});
 }

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "tavrik/base/test_temp_dir.h"
+
 namespace tavrik::generator::testing {
 
 struct Exit {
@@ -55,44 +57,7 @@ inline Exit RunInChild(const std::function<void()>& fn) {
 }
 
 // A fresh directory (symbolic links resolved) removed with its contents.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string tmpl =
-        (std::filesystem::temp_directory_path() / "tavrik-gen-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr)
-      throw std::runtime_error("mkdtemp failed");
-    path_ = std::filesystem::canonical(tmpl).string();
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& relative) const {
-    return path_ + "/" + relative;
-  }
-
-  // Creates the directory `relative` and its parents.
-  std::string Mkdir(const std::string& relative) const {
-    std::filesystem::create_directories(*this / relative);
-    return *this / relative;
-  }
-  // Writes a file, creating its parents.
-  std::string Write(const std::string& relative,
-                    const std::string& content) const {
-    std::filesystem::path file = *this / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << content;
-    return file.string();
-  }
-
- private:
-  std::string path_;
-};
+using ScratchDir = tavrik::test::TempDir;
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -16,10 +16,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "tavrik/base/test_temp_dir.h"
 #include "tavrik/config/pellan.h"
 #include "tavrik/config/remote/internal.h"
 #include "tavrik/config/remote/remote.h"
@@ -49,9 +51,8 @@ class EtcdServer {
  public:
   // Starts etcd and waits (at most ten seconds) until it answers.
   bool Start() {
-    char pattern[] = "/tmp/tavrik-etcd-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return false;
-    dir_ = pattern;
+    temp_ = std::make_unique<test::TempDir>();
+    dir_ = temp_->path();
     int client = FreePort();
     int peer = FreePort();
     url_ = "http://127.0.0.1:" + std::to_string(client);
@@ -109,7 +110,7 @@ class EtcdServer {
       waitpid(pid_, &status, 0);
       pid_ = 0;
     }
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    temp_.reset();
   }
 
   const std::string& Url() const { return url_; }
@@ -139,6 +140,7 @@ class EtcdServer {
   }
 
   pid_t pid_ = 0;
+  std::unique_ptr<test::TempDir> temp_;
   std::string dir_;
   std::string url_;
 };

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "tavrik/base/test_temp_dir.h"
 #include "tavrik/config/pellan.h"
 #include "tavrik/config/remote/internal.h"
 
@@ -302,26 +303,25 @@ class KeyringTest : public ConsulTest {
  protected:
   static void SetUpTestSuite() {
     if (std::string(TAVRIK_GPG_EXECUTABLE).empty()) return;
-    char pattern[] = "/tmp/tavrik-keys-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = new std::string(pattern);
+    dir_ = new test::TempDir;
     std::string gpg = std::string(TAVRIK_GPG_EXECUTABLE) +
-                      " --batch --quiet --homedir " + *dir_ + " ";
+                      " --batch --quiet --homedir " + dir_->path() + " ";
     ASSERT_EQ(Shell(gpg + "--passphrase '' --quick-gen-key 'Test <t@x>' "
                           "future-default default never 2>/dev/null"),
               0);
-    ASSERT_EQ(Shell(gpg + "--export-secret-keys > " + *dir_ + "/secret.gpg"),
-              0);
-    ASSERT_EQ(Shell(gpg + "--export > " + *dir_ + "/public.gpg"), 0);
-    std::ofstream(*dir_ + "/plain.yaml") << "password: s3cret\n";
-    ASSERT_EQ(Shell(gpg + "--armor --trust-model always -r t@x -o " + *dir_ +
-                    "/cipher.asc --encrypt " + *dir_ + "/plain.yaml"),
-              0);
-    Shell("gpgconf --homedir " + *dir_ + " --kill gpg-agent 2>/dev/null");
+    ASSERT_EQ(
+        Shell(gpg + "--export-secret-keys > " + dir_->path() + "/secret.gpg"),
+        0);
+    ASSERT_EQ(Shell(gpg + "--export > " + dir_->path() + "/public.gpg"), 0);
+    std::ofstream(dir_->path() + "/plain.yaml") << "password: s3cret\n";
+    ASSERT_EQ(
+        Shell(gpg + "--armor --trust-model always -r t@x -o " + dir_->path() +
+              "/cipher.asc --encrypt " + dir_->path() + "/plain.yaml"),
+        0);
+    Shell("gpgconf --homedir " + dir_->path() +
+          " --kill gpg-agent 2>/dev/null");
   }
   static void TearDownTestSuite() {
-    if (dir_ == nullptr) return;
-    std::filesystem::remove_all(*dir_);
     delete dir_;
     dir_ = nullptr;
   }
@@ -329,38 +329,38 @@ class KeyringTest : public ConsulTest {
     if (dir_ == nullptr) GTEST_SKIP() << "gpg is not installed";
   }
   static std::string File(const std::string& name) {
-    std::ifstream in(*dir_ + "/" + name);
+    std::ifstream in(dir_->path() + "/" + name);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
   }
 
-  static std::string* dir_;
+  static test::TempDir* dir_;
 };
-std::string* KeyringTest::dir_ = nullptr;
+test::TempDir* KeyringTest::dir_ = nullptr;
 
 TEST_F(KeyringTest, DecryptsWithTheSecretKeyring) {
   consul_.Put("secret", File("cipher.asc"));
   ASSERT_FALSE(cfg_->AddSecureRemoteProvider("consul", consul_.Url(), "secret",
-                                             *dir_ + "/secret.gpg"));
+                                             dir_->path() + "/secret.gpg"));
   ASSERT_FALSE(cfg_->ReadRemoteConfig());
   EXPECT_EQ(cfg_->GetString("password"), "s3cret");
 }
 
 TEST_F(KeyringTest, ValuesThatDoNotDecryptAreErrorsWithoutTheirText) {
   consul_.Put("plain", "password: s3cret\n");
-  std::string err = Read(consul_.Url(), "plain", *dir_ + "/secret.gpg");
-  EXPECT_THAT(err, HasSubstr("error: keyring \"" + *dir_ +
+  std::string err = Read(consul_.Url(), "plain", dir_->path() + "/secret.gpg");
+  EXPECT_THAT(err, HasSubstr("error: keyring \"" + dir_->path() +
                              "/secret.gpg\": the value does not decrypt"));
   EXPECT_THAT(err, Not(HasSubstr("s3cret")));
 
   consul_.Put("secret", File("cipher.asc"));
-  EXPECT_EQ(
-      Read(consul_.Url(), "secret", *dir_ + "/public.gpg"),
-      "error: keyring \"" + *dir_ + "/public.gpg\": it holds no secret key");
-  EXPECT_THAT(
-      Read(consul_.Url(), "secret", *dir_ + "/absent.gpg"),
-      HasSubstr("error: keyring \"" + *dir_ + "/absent.gpg\": cannot read it"));
+  EXPECT_EQ(Read(consul_.Url(), "secret", dir_->path() + "/public.gpg"),
+            "error: keyring \"" + dir_->path() +
+                "/public.gpg\": it holds no secret key");
+  EXPECT_THAT(Read(consul_.Url(), "secret", dir_->path() + "/absent.gpg"),
+              HasSubstr("error: keyring \"" + dir_->path() +
+                        "/absent.gpg\": cannot read it"));
 }
 
 }  // namespace

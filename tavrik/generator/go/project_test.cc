@@ -65,17 +65,17 @@ TEST(FindCmdDirTest, PrefersTheFirstCandidateInByteOrder) {
   EXPECT_EQ(findCmdDir(dir.Mkdir("empty")), "cmd");
 
   dir.Mkdir("p/commands");
-  dir.Write("p/main.go", "");
+  dir.WriteFile("p/main.go", "");
   EXPECT_EQ(findCmdDir(dir / "p"), "commands");
   dir.Mkdir("p/command");
   dir.Mkdir("p/cmds");
   EXPECT_EQ(findCmdDir(dir / "p"), "cmds");
   // Entries count by name alone: a regular file named cmd qualifies.
-  dir.Write("p/cmd", "");
+  dir.WriteFile("p/cmd", "");
   EXPECT_EQ(findCmdDir(dir / "p"), "cmd");
 
   // A non-empty command directory names itself; an empty one is "cmd".
-  dir.Write("q/commands/root.go", "");
+  dir.WriteFile("q/commands/root.go", "");
   EXPECT_EQ(findCmdDir(dir / "q/commands"), "commands");
   EXPECT_EQ(findCmdDir(dir.Mkdir("r/cmds")), "cmd");
 }
