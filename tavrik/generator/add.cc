@@ -1,6 +1,4 @@
 // The add command: adds a command file to an existing application.
-#include <sys/stat.h>
-
 #include <optional>
 #include <ostream>
 #include <string>
@@ -50,8 +48,8 @@ std::optional<std::string> ProjectDirForLanguage() {
   std::string dir = path::IsAbs(package) ? path::Clean(package)
                     : err                ? std::string()
                                          : path::Join({wd, package});
-  struct stat st;
-  if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (dir.empty()) return std::nullopt;
+  if (auto [info, err] = Os().Stat(dir); err || !info.IsDir()) {
     return std::nullopt;
   }
   return dir;

@@ -1,6 +1,5 @@
 #include "tavrik/generator/helpers.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,27 +42,9 @@ void SetCleanupOnError(std::function<void()> cleanup) {
   CleanupOnError() = std::move(cleanup);
 }
 
-namespace {
-
-// The system's message for `errnum`, starting in lower case ("no such file or
-// directory") unless it starts with an acronym.
-std::string ErrnoText(int errnum) {
-  std::string text = std::strerror(errnum);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' &&
-      !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z')) {
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  }
-  return text;
-}
-
-}  // namespace
-
-Error PathError(std::string_view op, std::string_view path, int errnum) {
-  std::string text = ErrnoText(errnum);
-  std::string message;
-  message.reserve(op.size() + path.size() + text.size() + 3);
-  message.append(op).append(" ").append(path).append(": ").append(text);
-  return Error(std::move(message));
+fs::OsFs& Os() {
+  static fs::OsFs os;
+  return os;
 }
 
 Result<std::string> Getwd() {
@@ -83,17 +64,17 @@ Result<std::string> Getwd() {
       buffer.resize(std::strlen(buffer.c_str()));
       return buffer;
     }
-    if (errno != ERANGE) return Error("getwd: " + ErrnoText(errno));
+    if (errno != ERANGE) return Error("getwd: " + fs::Errno(errno).Message());
     buffer.resize(buffer.size() * 2);
   }
 }
 
 Error MkdirAll(const std::string& path, unsigned perm,
                std::vector<std::string>* created) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Error();
-    return PathError("mkdir", path, ENOTDIR);
+  fs::OsFs& os = Os();
+  if (auto [info, err] = os.Stat(path); !err) {
+    if (info.IsDir()) return Error();
+    return fs::PathError("mkdir", path, fs::Errno(ENOTDIR));
   }
   // Create the parent first, skipping trailing separators and the last element.
   std::size_t end = path.size();
@@ -105,11 +86,11 @@ Error MkdirAll(const std::string& path, unsigned perm,
       return err;
     }
   }
-  if (::mkdir(path.c_str(), static_cast<mode_t>(perm)) != 0) {
-    int mkdir_errno = errno;
+  if (Error err = os.Mkdir(path, perm)) {
     // Another process may have made it meanwhile, or it is "." or "..".
-    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Error();
-    return PathError("mkdir", path, mkdir_errno);
+    if (auto [info, lstat_err] = os.Lstat(path); !lstat_err && info.IsDir())
+      return Error();
+    return err;
   }
   if (created != nullptr) created->push_back(path);
   return Error();
@@ -117,47 +98,34 @@ Error MkdirAll(const std::string& path, unsigned perm,
 
 bool exists(std::string_view path) {
   if (path.empty()) return false;
-  std::string p(path);
-  struct stat st;
-  if (::stat(p.c_str(), &st) == 0) return true;
-  if (errno == ENOENT) return false;
-  er(PathError("stat", p, errno));
+  auto [info, err] = Os().Stat(std::string(path));
+  if (!err) return true;
+  if (fs::IsNotExist(err)) return false;
+  er(err);
 }
 
 bool isEmpty(std::string_view path) {
   std::string p(path);
-  struct stat st;
-  if (::stat(p.c_str(), &st) != 0) er(PathError("stat", p, errno));
-  if (!S_ISDIR(st.st_mode)) return st.st_size == 0;
+  auto [info, err] = Os().Stat(p);
+  if (err) er(err);
+  if (!info.IsDir()) return info.size == 0;
 
-  DIR* dir = ::opendir(p.c_str());
-  if (dir == nullptr) er(PathError("open", p, errno));
-  bool empty = true;
+  auto [dir, open_err] = Os().Open(p);
+  if (open_err) er(open_err);
   while (true) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) {
-      if (errno != 0) {
-        int read_errno = errno;
-        ::closedir(dir);
-        er(PathError("readdirent", p, read_errno));
-      }
-      break;
+    auto [names, read_err] = dir->Readdirnames(16);
+    for (const std::string& name : names) {
+      if (!name.empty() && name[0] != '.') return false;
     }
-    if (entry->d_name[0] != '\0' && entry->d_name[0] != '.') {
-      empty = false;
-      break;
-    }
+    if (read_err == fs::ErrEOF()) return true;
+    if (read_err) er(read_err);
   }
-  ::closedir(dir);
-  return empty;
 }
 
 Error CreateFileWhole(const std::string& path, std::string_view data) {
-  static fs::OsFs os;
   // No flush to storage: a generated file can simply be written again.
   Error err = fs::WriteFileAtomically(
-      os, path, data,
+      Os(), path, data,
       fs::WriteOptions{.replace = false, .sync = false, .new_file_mode = 0666});
   if (!err) return err;
   // The user knows the file by its own name, not by its temporary one.

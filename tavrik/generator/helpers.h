@@ -11,6 +11,7 @@
 
 #include "tavrik/base/error.h"
 #include "tavrik/base/result.h"
+#include "tavrik/fs/os.h"
 
 namespace tavrik::generator {
 
@@ -27,9 +28,9 @@ inline constexpr std::string_view kExampleImportPath =
 // removes them again. An empty function clears it.
 void SetCleanupOnError(std::function<void()> cleanup);
 
-// An error that reads like a failed system call on a path: "OP PATH: TEXT",
-// for example "stat /x: no such file or directory".
-Error PathError(std::string_view op, std::string_view path, int errnum);
+// The operating system's file system, through which the generator reads and
+// creates files and directories.
+fs::OsFs& Os();
 
 // The working directory: $PWD when that is an absolute path of this very
 // directory (so a path through a symbolic link is kept), else the physical

@@ -1,8 +1,6 @@
 // C++ projects: a CMake project on the installed tavrik libraries, with
 // src/main.cc, src/cmd/root.{h,cc} and one src/cmd/NAME.cc per added
 // command, recognised by the marker file that init writes.
-#include <sys/stat.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,11 +27,8 @@ constexpr std::string_view kMarkerName = ".tavrik-project.yaml";
 std::string FindProjectRoot(const std::string& dir) {
   std::string candidate = path::Clean(dir);
   while (true) {
-    struct stat st;
-    std::string marker = path::Join({candidate, kMarkerName});
-    if (::stat(marker.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      return candidate;
-    }
+    auto [info, err] = Os().Stat(path::Join({candidate, kMarkerName}));
+    if (!err && info.IsRegular()) return candidate;
     std::string parent = path::Dir(candidate);
     if (parent == candidate) return "";
     candidate = std::move(parent);

@@ -1,12 +1,7 @@
 #include "tavrik/generator/go/project.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -25,27 +20,14 @@ constexpr std::string_view kDefaultCmdDir = "cmd";
 // directory that cannot be read has none.
 std::vector<std::string> EntriesStartingWithC(const std::string& dir) {
   std::vector<std::string> names;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (const dirent* entry = ::readdir(d)) {
-    if (entry->d_name[0] == 'c') names.emplace_back(entry->d_name);
+  auto [file, err] = Os().Open(dir);
+  if (err) return names;
+  auto [all, read_err] = file->Readdirnames(0);
+  for (std::string& name : all) {
+    if (name[0] == 'c') names.push_back(std::move(name));
   }
-  ::closedir(d);
   std::sort(names.begin(), names.end());
   return names;
-}
-
-Result<std::string> ReadLink(const std::string& link) {
-  std::string buffer(256, '\0');
-  while (true) {
-    ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
-    if (n < 0) return PathError("readlink", link, errno);
-    if (static_cast<std::size_t>(n) < buffer.size()) {
-      buffer.resize(static_cast<std::size_t>(n));
-      return buffer;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
 }
 
 // `p` (absolute and clean) with its symbolic links resolved: the longest
@@ -158,12 +140,10 @@ Project NewProjectFromPath(std::string absPath) {
   if (absPath.front() != '/')
     er("can't create project: absPath is not absolute");
 
-  struct stat st;
-  if (::lstat(absPath.c_str(), &st) != 0) {
-    er("can't read path info: " + PathError("lstat", absPath, errno).Message());
-  }
-  if (S_ISLNK(st.st_mode)) {
-    auto [target, err] = ReadLink(absPath);
+  auto [info, lstat_err] = Os().Lstat(absPath);
+  if (lstat_err) er("can't read path info: " + lstat_err.Message());
+  if (info.IsSymlink()) {
+    auto [target, err] = Os().Readlink(absPath);
     if (err) er("can't read the destination of symlink: " + err.Message());
     // A relative target names a path next to the link, not below the
     // working directory.
