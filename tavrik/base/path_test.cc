@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace tavrik::path {
 namespace {
 
@@ -42,6 +44,13 @@ TEST(PathTest, JoinDirBaseExt) {
   EXPECT_EQ(Base("///"), "/");
   EXPECT_EQ(Ext("x/conf.yaml"), ".yaml");
   EXPECT_EQ(Ext("x.d/conf"), "");
+}
+
+TEST(PathTest, BaseCases) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"", "."},     {"/", "/"},    {"///", "/"}, {"a", "a"},
+      {"/a/b", "b"}, {"a/b/", "b"}, {"a//", "a"}, {"/x", "x"}};
+  for (const auto& [in, want] : kCases) EXPECT_EQ(Base(in), want) << in;
 }
 
 TEST(PathTest, Rel) {

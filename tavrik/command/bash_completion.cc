@@ -13,7 +13,7 @@
 #include "tavrik/base/quote.h"
 #include "tavrik/command/annotations.h"
 #include "tavrik/command/command.h"
-#include "tavrik/fs/os.h"
+#include "tavrik/command/internal/script_text.h"
 
 namespace tavrik {
 namespace {
@@ -533,33 +533,14 @@ std::string BashScript(Command& root) {
   return out;
 }
 
-// Writes `script` in one piece; a failed stream is reported as an error.
-Error WriteScript(std::ostream& out, const std::string& script) {
-  out.write(script.data(), static_cast<std::streamsize>(script.size()));
-  out.flush();
-  if (!out) return Error("write: the output stream failed");
-  return Error();
-}
-
-// Creates (or truncates) `filename`, writes `script` into it and closes it.
-Error WriteScriptFile(const std::string& filename, const std::string& script) {
-  fs::OsFs os;
-  auto [file, err] = os.Create(filename);
-  if (err) return err;
-  Error written = file->Write(script).error;
-  Error closed = file->Close();  // Not reported.
-  static_cast<void>(closed);
-  return written;
-}
-
 }  // namespace
 
 Error Command::GenBashCompletion(std::ostream& out) {
-  return WriteScript(out, BashScript(*this));
+  return command_internal::WriteScript(out, BashScript(*this));
 }
 
 Error Command::GenBashCompletionFile(const std::string& filename) {
-  return WriteScriptFile(filename, BashScript(*this));
+  return command_internal::WriteScriptFile(filename, BashScript(*this));
 }
 
 }  // namespace tavrik

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "tavrik/base/path.h"
 #include "tavrik/base/process_args.h"
 #include "tavrik/base/quote.h"
 #include "tavrik/base/standard_streams.h"
@@ -72,15 +73,6 @@ std::size_t CommandPathSize(const Command& c) {
     size += 1 + UseName(p->Use).size();
   }
   return size;
-}
-
-// The last element of a slash-separated path, trailing slashes ignored.
-std::string_view BaseName(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  auto slash = path.rfind('/');
-  if (slash != std::string_view::npos && path.size() > 1)
-    path.remove_prefix(slash + 1);
-  return path;
 }
 
 }  // namespace
@@ -465,7 +457,7 @@ Command::ExecuteResult Command::ExecuteC() {
     args = *args_;
   } else {
     const std::vector<std::string>& process = ProcessArgs();
-    if (!process.empty() && BaseName(process[0]) != "tavrik.test") {
+    if (!process.empty() && path::Base(process[0]) != "tavrik.test") {
       args.assign(process.begin() + 1, process.end());
     }
   }

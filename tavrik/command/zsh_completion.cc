@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tavrik/command/command.h"
-#include "tavrik/fs/os.h"
+#include "tavrik/command/internal/script_text.h"
 
 namespace tavrik {
 namespace {
@@ -120,28 +120,14 @@ std::string ZshScript(Command& root) {
   return out;
 }
 
-// Writes `script` in one piece; a failed stream is reported as an error.
-Error WriteScript(std::ostream& out, const std::string& script) {
-  out.write(script.data(), static_cast<std::streamsize>(script.size()));
-  out.flush();
-  if (!out) return Error("write: the output stream failed");
-  return Error();
-}
-
 }  // namespace
 
 Error Command::GenZshCompletion(std::ostream& out) {
-  return WriteScript(out, ZshScript(*this));
+  return command_internal::WriteScript(out, ZshScript(*this));
 }
 
 Error Command::GenZshCompletionFile(const std::string& filename) {
-  fs::OsFs os;
-  auto [file, err] = os.Create(filename);
-  if (err) return err;
-  Error written = file->Write(ZshScript(*this)).error;
-  Error closed = file->Close();  // Not reported.
-  static_cast<void>(closed);
-  return written;
+  return command_internal::WriteScriptFile(filename, ZshScript(*this));
 }
 
 }  // namespace tavrik

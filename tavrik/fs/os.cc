@@ -59,15 +59,6 @@ bool IsDotOrDotDot(const char* name) {
 
 }  // namespace
 
-std::string BaseName(std::string_view path) {
-  if (path.empty()) return ".";
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  if (path == "/") return "/";
-  std::size_t slash = path.rfind('/');
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  return std::string(path);
-}
-
 // ---- OsFile ----
 
 struct OsFile::DirStream {
@@ -201,7 +192,7 @@ Result<FileInfo> OsFile::Stat() {
   if (fd_ < 0) return Closed("stat");
   struct stat st;
   if (::fstat(fd_, &st) != 0) return Fail("stat", errno);
-  return InfoFromStat(BaseName(name_), st);
+  return InfoFromStat(path::Base(name_), st);
 }
 
 Error OsFile::Sync() {
@@ -412,13 +403,13 @@ Error OsFs::SyncDir(const std::string& dir) {
 Result<FileInfo> OsFs::Stat(const std::string& name) {
   struct stat st;
   if (::stat(name.c_str(), &st) != 0) return PathErr("stat", name, errno);
-  return InfoFromStat(BaseName(name), st);
+  return InfoFromStat(path::Base(name), st);
 }
 
 Result<FileInfo> OsFs::Lstat(const std::string& name) {
   struct stat st;
   if (::lstat(name.c_str(), &st) != 0) return PathErr("lstat", name, errno);
-  return InfoFromStat(BaseName(name), st);
+  return InfoFromStat(path::Base(name), st);
 }
 
 Result<std::string> OsFs::Readlink(const std::string& name) {

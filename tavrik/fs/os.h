@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tavrik/base/export.h"
+#include "tavrik/base/path.h"
 #include "tavrik/fs/errors.h"
 #include "tavrik/fs/fs.h"
 
@@ -95,8 +96,11 @@ class TAVRIK_EXPORT OsFs final : public Fs, public LinkingFs {
   [[nodiscard]] Error SyncDir(const std::string& dir) override;
 };
 
-// The last element of `path`: "." for an empty path, "/" for only slashes.
-TAVRIK_EXPORT std::string BaseName(std::string_view path);
+// The former name of path::Base, kept for one release.
+[[deprecated("use tavrik::path::Base")]] inline std::string BaseName(
+    std::string_view path) {
+  return path::Base(path);
+}
 
 }  // namespace tavrik::fs
 

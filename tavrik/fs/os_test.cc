@@ -308,12 +308,5 @@ TEST_F(OsFsTest, RemoveAllDoesNotFollowLinks) {
   EXPECT_TRUE(IsNotExist(os_.Stat(Path("keep/precious")).error));
 }
 
-TEST(BaseNameTest, Cases) {
-  const std::pair<const char*, const char*> kCases[] = {
-      {"", "."},     {"/", "/"},    {"///", "/"}, {"a", "a"},
-      {"/a/b", "b"}, {"a/b/", "b"}, {"a//", "a"}, {"/x", "x"}};
-  for (const auto& [in, want] : kCases) EXPECT_EQ(BaseName(in), want) << in;
-}
-
 }  // namespace
 }  // namespace tavrik::fs
