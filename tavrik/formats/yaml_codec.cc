@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrik/base/ascii.h"
 #include "tavrik/base/unicode.h"
 #include "tavrik/formats/internal/containers.h"
 #include "tavrik/formats/internal/text_forms.h"
@@ -33,7 +34,7 @@ bool IsOneOf(std::string_view s,
   return false;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using ascii::IsDigit;
 
 // [-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?
 bool LooksLikeFloat(std::string_view s) {

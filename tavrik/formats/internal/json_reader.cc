@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "tavrik/base/ascii.h"
 #include "tavrik/formats/internal/fold_key.h"
 
 namespace tavrik::formats::internal {
@@ -264,18 +265,9 @@ class Reader {
     if (end_ - p_ < 4) return false;
     out = 0;
     for (int i = 0; i < 4; ++i) {
-      char c = *p_++;
-      std::uint32_t d;
-      if (c >= '0' && c <= '9') {
-        d = static_cast<std::uint32_t>(c - '0');
-      } else if (c >= 'a' && c <= 'f') {
-        d = static_cast<std::uint32_t>(c - 'a' + 10);
-      } else if (c >= 'A' && c <= 'F') {
-        d = static_cast<std::uint32_t>(c - 'A' + 10);
-      } else {
-        return false;
-      }
-      out = out << 4 | d;
+      const int d = ascii::HexValue(*p_++);
+      if (d < 0) return false;
+      out = out << 4 | static_cast<std::uint32_t>(d);
     }
     return true;
   }
@@ -344,8 +336,6 @@ class Reader {
     return true;
   }
 
-  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
   // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)? as a float64. An integer
   // is exact up to 2^53 and rounded to the nearest float64 beyond, as the
   // decimal text would be; "-0" is zero.
@@ -356,27 +346,27 @@ class Reader {
       negative = true;
       ++p_;
     }
-    if (p_ == end_ || !IsDigit(*p_)) return false;
+    if (p_ == end_ || !ascii::IsDigit(*p_)) return false;
     const char* digits = p_;
     if (*p_ == '0') {
       ++p_;
     } else {
-      while (p_ != end_ && IsDigit(*p_)) ++p_;
+      while (p_ != end_ && ascii::IsDigit(*p_)) ++p_;
     }
     const char* int_end = p_;
     bool integer = true;
     if (p_ != end_ && *p_ == '.') {
       integer = false;
       ++p_;
-      if (p_ == end_ || !IsDigit(*p_)) return false;
-      while (p_ != end_ && IsDigit(*p_)) ++p_;
+      if (p_ == end_ || !ascii::IsDigit(*p_)) return false;
+      while (p_ != end_ && ascii::IsDigit(*p_)) ++p_;
     }
     if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
       integer = false;
       ++p_;
       if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-      if (p_ == end_ || !IsDigit(*p_)) return false;
-      while (p_ != end_ && IsDigit(*p_)) ++p_;
+      if (p_ == end_ || !ascii::IsDigit(*p_)) return false;
+      while (p_ != end_ && ascii::IsDigit(*p_)) ++p_;
     }
     if (integer && int_end - digits <= 18) {
       std::int64_t n = 0;
