@@ -7,13 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "tavrik/flags/ip.h"
-#include "tavrik/flags/ipnet.h"
+#include "tavrik/flags/internal/ip.h"
+#include "tavrik/flags/internal/ipnet.h"
 #include "tavrik/flags/net.h"
 
 namespace {
 
 using namespace tavrik::flags;
+using tavrik::flags::internal::ipMaskValue;
+using tavrik::flags::internal::ipNetValue;
+using tavrik::flags::internal::ipValue;
 
 void Check(bool ok) {
   if (!ok) __builtin_trap();

@@ -1,5 +1,5 @@
 // The boolean value type and its definers.
-#include "tavrik/flags/bool.h"
+#include "tavrik/flags/internal/bool.h"
 
 #include <memory>
 
@@ -8,6 +8,8 @@
 #include "tavrik/flags/internal/define.h"
 
 namespace tavrik::flags {
+
+using internal::boolValue;
 
 Error boolValue::Set(std::string_view text) {
   Result<bool> parsed = tavrik::ParseBool(text);

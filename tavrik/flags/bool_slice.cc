@@ -1,5 +1,5 @@
 // The list-of-booleans value type, its definers and read-back.
-#include "tavrik/flags/bool_slice.h"
+#include "tavrik/flags/internal/bool_slice.h"
 
 #include <utility>
 
@@ -9,9 +9,12 @@
 #include "tavrik/flags/flag_set.h"
 #include "tavrik/flags/internal/define.h"
 #include "tavrik/flags/internal/lists.h"
-#include "tavrik/flags/string_slice.h"
+#include "tavrik/flags/internal/string_slice.h"
 
 namespace tavrik::flags {
+
+using internal::boolSliceValue;
+using internal::readAsCSV;
 
 Error boolSliceValue::Set(std::string_view text) {
   Result<std::vector<std::string>> items =

@@ -1,5 +1,5 @@
 // The counter value type and its definers.
-#include "tavrik/flags/count.h"
+#include "tavrik/flags/internal/count.h"
 
 #include <limits>
 
@@ -8,6 +8,8 @@
 #include "tavrik/flags/internal/define.h"
 
 namespace tavrik::flags {
+
+using internal::countValue;
 
 Error countValue::Set(std::string_view text) {
   if (text == "+1") {

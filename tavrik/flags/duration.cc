@@ -1,11 +1,13 @@
 // The duration value type and its definers.
-#include "tavrik/flags/duration.h"
+#include "tavrik/flags/internal/duration.h"
 
 #include "tavrik/base/strconv.h"
 #include "tavrik/flags/flag_set.h"
 #include "tavrik/flags/internal/define.h"
 
 namespace tavrik::flags {
+
+using internal::durationValue;
 
 using std::chrono::nanoseconds;
 

@@ -8,9 +8,12 @@
 #include "tavrik/base/quote.h"
 #include "tavrik/flags/flag_set.h"
 #include "tavrik/flags/internal/define.h"
+#include "tavrik/flags/internal/enum.h"
 
 namespace tavrik::flags {
 namespace {
+
+using internal::enumValue;
 
 bool IsChoice(const std::vector<std::string>& choices, std::string_view text) {
   return std::find(choices.begin(), choices.end(), text) != choices.end();

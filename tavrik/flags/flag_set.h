@@ -470,6 +470,7 @@ class TAVRIK_EXPORT FlagSet {
                  std::string_view shorthand, std::string_view usage);
   [[nodiscard]] Result<std::int64_t> GetCount(std::string_view name) const;
 
+ private:
   // Typed read-back shared by every GetX: looks `name` up, checks that its
   // value's type is `ftype` and converts its text with `convFunc`, a
   // callable from std::string_view to Result<T>. Errors give T's zero value.
@@ -484,7 +485,6 @@ class TAVRIK_EXPORT FlagSet {
     return result;
   }
 
- private:
   // Flags in key order, in one shared block, so that a visit holds on to
   // the view it walks while a nested one may replace the cached one.
   struct SortedView {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "tavrik/base/process_args.h"
-#include "tavrik/flags/bool.h"
-#include "tavrik/flags/string.h"
+#include "tavrik/flags/internal/bool.h"
+#include "tavrik/flags/internal/string.h"
 
 namespace tavrik::flags {
 namespace {

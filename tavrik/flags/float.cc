@@ -1,10 +1,13 @@
 // The floating-point value types' definers and read-back.
-#include "tavrik/flags/float.h"
+#include "tavrik/flags/internal/float.h"
 
 #include "tavrik/flags/flag_set.h"
 #include "tavrik/flags/internal/define.h"
 
 namespace tavrik::flags {
+
+using internal::float32Value;
+using internal::float64Value;
 
 float* FlagSet::Float32(std::string_view name, float value,
                         std::string_view usage) {

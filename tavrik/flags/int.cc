@@ -1,11 +1,22 @@
 // The integer value types' definers and read-back.
-#include "tavrik/flags/int.h"
+#include "tavrik/flags/internal/int.h"
 
 #include "tavrik/flags/flag_set.h"
 #include "tavrik/flags/internal/define.h"
 
 namespace tavrik::flags {
 namespace {
+
+using internal::int16Value;
+using internal::int32Value;
+using internal::int64Value;
+using internal::int8Value;
+using internal::intValue;
+using internal::uint16Value;
+using internal::uint32Value;
+using internal::uint64Value;
+using internal::uint8Value;
+using internal::uintValue;
 
 // Read-back of the fixed-width types: the same texts as Set, at T's width.
 template <typename T>

@@ -1,5 +1,5 @@
 // The list-of-integers value types' definers and read-back.
-#include "tavrik/flags/int_slice.h"
+#include "tavrik/flags/internal/int_slice.h"
 
 #include <utility>
 
@@ -10,8 +10,12 @@
 
 namespace tavrik::flags {
 
+using internal::ParseIntegerList;
+using internal::intSliceValue;
+using internal::uintSliceValue;
+
 template <typename T>
-Result<std::vector<T>> ParseIntegerList(std::string_view text) {
+Result<std::vector<T>> internal::ParseIntegerList(std::string_view text) {
   std::vector<T> out;
   for (std::string_view item : internal::SplitAtCommas(text)) {
     Result<T> parsed;
@@ -26,8 +30,10 @@ Result<std::vector<T>> ParseIntegerList(std::string_view text) {
   return out;
 }
 
-template Result<std::vector<std::int64_t>> ParseIntegerList(std::string_view);
-template Result<std::vector<std::uint64_t>> ParseIntegerList(std::string_view);
+template Result<std::vector<std::int64_t>> internal::ParseIntegerList(
+    std::string_view);
+template Result<std::vector<std::uint64_t>> internal::ParseIntegerList(
+    std::string_view);
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The IP address and mask value types, their definers and read-back.
-#include "tavrik/flags/ip.h"
+#include "tavrik/flags/internal/ip.h"
 
 #include <utility>
 
@@ -9,10 +9,15 @@
 #include "tavrik/flags/flag_set.h"
 #include "tavrik/flags/internal/define.h"
 #include "tavrik/flags/internal/lists.h"
-#include "tavrik/flags/string_slice.h"
+#include "tavrik/flags/internal/string_slice.h"
 
 namespace tavrik::flags {
 namespace {
+
+using internal::ipMaskValue;
+using internal::ipSliceValue;
+using internal::ipValue;
+using internal::readAsCSV;
 
 Error NotAnAddress(std::string_view item) {
   return Error("invalid string being converted to IP address: " +

@@ -1,5 +1,5 @@
 // The IP network value type, its definers and read-back.
-#include "tavrik/flags/ipnet.h"
+#include "tavrik/flags/internal/ipnet.h"
 
 #include <utility>
 
@@ -8,6 +8,8 @@
 #include "tavrik/flags/internal/define.h"
 
 namespace tavrik::flags {
+
+using internal::ipNetValue;
 
 Error ipNetValue::Set(std::string_view text) {
   Result<flags::IPNet> net = ParseCIDR(unicode::TrimSpace(text));

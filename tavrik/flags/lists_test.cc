@@ -10,11 +10,11 @@
 
 #include "tavrik/base/csv.h"
 #include "tavrik/base/quote.h"
-#include "tavrik/flags/bool_slice.h"
+#include "tavrik/flags/internal/bool_slice.h"
 #include "tavrik/flags/flag_set.h"
-#include "tavrik/flags/int_slice.h"
-#include "tavrik/flags/ip.h"
-#include "tavrik/flags/string_slice.h"
+#include "tavrik/flags/internal/int_slice.h"
+#include "tavrik/flags/internal/ip.h"
+#include "tavrik/flags/internal/string_slice.h"
 
 namespace tavrik::flags {
 namespace {

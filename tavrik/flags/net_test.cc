@@ -9,8 +9,8 @@
 
 #include "tavrik/base/quote.h"
 #include "tavrik/flags/flag_set.h"
-#include "tavrik/flags/ip.h"
-#include "tavrik/flags/ipnet.h"
+#include "tavrik/flags/internal/ip.h"
+#include "tavrik/flags/internal/ipnet.h"
 
 namespace tavrik::flags {
 namespace {

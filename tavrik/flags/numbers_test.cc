@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "tavrik/base/quote.h"
-#include "tavrik/flags/count.h"
-#include "tavrik/flags/duration.h"
+#include "tavrik/flags/internal/count.h"
+#include "tavrik/flags/internal/duration.h"
 #include "tavrik/flags/flag_set.h"
-#include "tavrik/flags/float.h"
-#include "tavrik/flags/int.h"
+#include "tavrik/flags/internal/float.h"
+#include "tavrik/flags/internal/int.h"
 
 namespace tavrik::flags {
 namespace {

@@ -1,5 +1,5 @@
 // The string value type's definers.
-#include "tavrik/flags/string.h"
+#include "tavrik/flags/internal/string.h"
 
 #include <memory>
 
@@ -7,6 +7,8 @@
 #include "tavrik/flags/internal/define.h"
 
 namespace tavrik::flags {
+
+using internal::stringValue;
 
 std::string* FlagSet::String(std::string_view name, std::string_view value,
                              std::string_view usage) {

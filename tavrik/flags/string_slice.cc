@@ -1,5 +1,5 @@
 // The list-of-texts value types, their definers and read-back.
-#include "tavrik/flags/string_slice.h"
+#include "tavrik/flags/internal/string_slice.h"
 
 #include <utility>
 
@@ -9,12 +9,17 @@
 
 namespace tavrik::flags {
 
-Result<std::vector<std::string>> readAsCSV(std::string_view val) {
+using internal::readAsCSV;
+using internal::stringArrayValue;
+using internal::stringSliceValue;
+using internal::writeAsCSV;
+
+Result<std::vector<std::string>> internal::readAsCSV(std::string_view val) {
   if (val.empty()) return std::vector<std::string>();
   return ReadCSVRecord(val);
 }
 
-std::string writeAsCSV(const std::vector<std::string>& vals) {
+std::string internal::writeAsCSV(const std::vector<std::string>& vals) {
   return WriteCSVRecord(vals);
 }
 

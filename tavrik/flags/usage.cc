@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "tavrik/base/quote.h"
-#include "tavrik/flags/bool.h"
+#include "tavrik/flags/internal/bool.h"
 #include "tavrik/flags/flag_set.h"
-#include "tavrik/flags/string.h"
+#include "tavrik/flags/internal/string.h"
 
 namespace tavrik::flags {
 namespace {
+
+using internal::boolValue;
+using internal::stringValue;
 
 // True when the value implements boolFlag. The cross-cast is slow, so the
 // two value types of this library are recognised by their exact type first.

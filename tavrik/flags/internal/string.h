@@ -1,6 +1,6 @@
 // The string flag value.
-#ifndef TAVRIK_FLAGS_STRING_H_
-#define TAVRIK_FLAGS_STRING_H_
+#ifndef TAVRIK_FLAGS_INTERNAL_STRING_H_
+#define TAVRIK_FLAGS_INTERNAL_STRING_H_
 
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@
 #include "tavrik/base/export.h"
 #include "tavrik/flags/flag.h"
 
-namespace tavrik::flags {
+namespace tavrik::flags::internal {
 
 // A text value writing through to a variable: the caller's, or one it owns
 // itself. Setting stores the text as it is and never fails. Its type name is
@@ -38,6 +38,6 @@ class TAVRIK_EXPORT stringValue : public Value {
   std::string* p_;
 };
 
-}  // namespace tavrik::flags
+}  // namespace tavrik::flags::internal
 
-#endif  // TAVRIK_FLAGS_STRING_H_
+#endif  // TAVRIK_FLAGS_INTERNAL_STRING_H_

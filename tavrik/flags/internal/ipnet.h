@@ -1,6 +1,6 @@
 // The IP network flag value.
-#ifndef TAVRIK_FLAGS_IPNET_H_
-#define TAVRIK_FLAGS_IPNET_H_
+#ifndef TAVRIK_FLAGS_INTERNAL_IPNET_H_
+#define TAVRIK_FLAGS_INTERNAL_IPNET_H_
 
 #include <string>
 #include <string_view>
@@ -10,7 +10,7 @@
 #include "tavrik/flags/flag.h"
 #include "tavrik/flags/net.h"
 
-namespace tavrik::flags {
+namespace tavrik::flags::internal {
 
 // A network writing through to a variable: the caller's, or one it owns
 // itself. Set trims white space and parses CIDR notation
@@ -39,6 +39,6 @@ class TAVRIK_EXPORT ipNetValue : public Value {
   IPNet* p_;
 };
 
-}  // namespace tavrik::flags
+}  // namespace tavrik::flags::internal
 
-#endif  // TAVRIK_FLAGS_IPNET_H_
+#endif  // TAVRIK_FLAGS_INTERNAL_IPNET_H_

@@ -1,6 +1,6 @@
 // The integer flag values: signed and unsigned, of 8 to 64 bits.
-#ifndef TAVRIK_FLAGS_INT_H_
-#define TAVRIK_FLAGS_INT_H_
+#ifndef TAVRIK_FLAGS_INTERNAL_INT_H_
+#define TAVRIK_FLAGS_INTERNAL_INT_H_
 
 #include <cstdint>
 #include <limits>
@@ -12,7 +12,7 @@
 #include "tavrik/base/strconv.h"
 #include "tavrik/flags/flag.h"
 
-namespace tavrik::flags {
+namespace tavrik::flags::internal {
 
 // An integer of type T writing through to a variable: the caller's, or one
 // it owns itself. Set reads an optional sign (signed types only) and a
@@ -56,7 +56,6 @@ class integerValue : public Value {
   T* p_;
 };
 
-namespace internal {
 inline constexpr char kIntName[] = "int";
 inline constexpr char kInt8Name[] = "int8";
 inline constexpr char kInt16Name[] = "int16";
@@ -67,19 +66,18 @@ inline constexpr char kUint8Name[] = "uint8";
 inline constexpr char kUint16Name[] = "uint16";
 inline constexpr char kUint32Name[] = "uint32";
 inline constexpr char kUint64Name[] = "uint64";
-}  // namespace internal
 
-using intValue = integerValue<std::int64_t, internal::kIntName>;
-using int8Value = integerValue<std::int8_t, internal::kInt8Name>;
-using int16Value = integerValue<std::int16_t, internal::kInt16Name>;
-using int32Value = integerValue<std::int32_t, internal::kInt32Name>;
-using int64Value = integerValue<std::int64_t, internal::kInt64Name>;
-using uintValue = integerValue<std::uint64_t, internal::kUintName>;
-using uint8Value = integerValue<std::uint8_t, internal::kUint8Name>;
-using uint16Value = integerValue<std::uint16_t, internal::kUint16Name>;
-using uint32Value = integerValue<std::uint32_t, internal::kUint32Name>;
-using uint64Value = integerValue<std::uint64_t, internal::kUint64Name>;
+using intValue = integerValue<std::int64_t, kIntName>;
+using int8Value = integerValue<std::int8_t, kInt8Name>;
+using int16Value = integerValue<std::int16_t, kInt16Name>;
+using int32Value = integerValue<std::int32_t, kInt32Name>;
+using int64Value = integerValue<std::int64_t, kInt64Name>;
+using uintValue = integerValue<std::uint64_t, kUintName>;
+using uint8Value = integerValue<std::uint8_t, kUint8Name>;
+using uint16Value = integerValue<std::uint16_t, kUint16Name>;
+using uint32Value = integerValue<std::uint32_t, kUint32Name>;
+using uint64Value = integerValue<std::uint64_t, kUint64Name>;
 
-}  // namespace tavrik::flags
+}  // namespace tavrik::flags::internal
 
-#endif  // TAVRIK_FLAGS_INT_H_
+#endif  // TAVRIK_FLAGS_INTERNAL_INT_H_

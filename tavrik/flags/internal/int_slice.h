@@ -1,6 +1,6 @@
 // The list-of-integers flag values: "intSlice" and "uintSlice".
-#ifndef TAVRIK_FLAGS_INT_SLICE_H_
-#define TAVRIK_FLAGS_INT_SLICE_H_
+#ifndef TAVRIK_FLAGS_INTERNAL_INT_SLICE_H_
+#define TAVRIK_FLAGS_INTERNAL_INT_SLICE_H_
 
 #include <cstdint>
 #include <string>
@@ -12,7 +12,7 @@
 #include "tavrik/base/result.h"
 #include "tavrik/flags/flag.h"
 
-namespace tavrik::flags {
+namespace tavrik::flags::internal {
 
 // The items of `text` split at every comma (no quoting, no trimming; the
 // empty text is one empty item), each read as a decimal integer of 64 bits:
@@ -73,15 +73,13 @@ class integerSliceValue : public Value {
   bool changed_ = false;
 };
 
-namespace internal {
 inline constexpr char kIntSliceName[] = "intSlice";
 inline constexpr char kUintSliceName[] = "uintSlice";
-}  // namespace internal
 
-using intSliceValue = integerSliceValue<std::int64_t, internal::kIntSliceName>;
+using intSliceValue = integerSliceValue<std::int64_t, kIntSliceName>;
 using uintSliceValue =
-    integerSliceValue<std::uint64_t, internal::kUintSliceName>;
+    integerSliceValue<std::uint64_t, kUintSliceName>;
 
-}  // namespace tavrik::flags
+}  // namespace tavrik::flags::internal
 
-#endif  // TAVRIK_FLAGS_INT_SLICE_H_
+#endif  // TAVRIK_FLAGS_INTERNAL_INT_SLICE_H_

@@ -1,6 +1,6 @@
 // The floating-point flag values, of 32 and 64 bits.
-#ifndef TAVRIK_FLAGS_FLOAT_H_
-#define TAVRIK_FLAGS_FLOAT_H_
+#ifndef TAVRIK_FLAGS_INTERNAL_FLOAT_H_
+#define TAVRIK_FLAGS_INTERNAL_FLOAT_H_
 
 #include <string>
 #include <string_view>
@@ -10,7 +10,7 @@
 #include "tavrik/base/strconv.h"
 #include "tavrik/flags/flag.h"
 
-namespace tavrik::flags {
+namespace tavrik::flags::internal {
 
 // A float or double writing through to a variable: the caller's, or one it
 // owns itself. Set reads decimal texts ("1.5", "-2e-3", "inf", "nan"),
@@ -50,14 +50,12 @@ class floatValue : public Value {
   T* p_;
 };
 
-namespace internal {
 inline constexpr char kFloat32Name[] = "float32";
 inline constexpr char kFloat64Name[] = "float64";
-}  // namespace internal
 
-using float32Value = floatValue<float, internal::kFloat32Name>;
-using float64Value = floatValue<double, internal::kFloat64Name>;
+using float32Value = floatValue<float, kFloat32Name>;
+using float64Value = floatValue<double, kFloat64Name>;
 
-}  // namespace tavrik::flags
+}  // namespace tavrik::flags::internal
 
-#endif  // TAVRIK_FLAGS_FLOAT_H_
+#endif  // TAVRIK_FLAGS_INTERNAL_FLOAT_H_

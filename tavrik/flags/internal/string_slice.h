@@ -1,7 +1,7 @@
 // The list-of-texts flag values: "stringSlice" (comma-separated values per
 // argument) and "stringArray" (one item per argument).
-#ifndef TAVRIK_FLAGS_STRING_SLICE_H_
-#define TAVRIK_FLAGS_STRING_SLICE_H_
+#ifndef TAVRIK_FLAGS_INTERNAL_STRING_SLICE_H_
+#define TAVRIK_FLAGS_INTERNAL_STRING_SLICE_H_
 
 #include <string>
 #include <string_view>
@@ -12,7 +12,7 @@
 #include "tavrik/base/result.h"
 #include "tavrik/flags/flag.h"
 
-namespace tavrik::flags {
+namespace tavrik::flags::internal {
 
 // The items of one argument of a comma-separated list: the empty text gives
 // no items, anything else is read as one CSV record (a text holding no
@@ -79,6 +79,6 @@ class TAVRIK_EXPORT stringArrayValue : public Value {
   bool changed_ = false;
 };
 
-}  // namespace tavrik::flags
+}  // namespace tavrik::flags::internal
 
-#endif  // TAVRIK_FLAGS_STRING_SLICE_H_
+#endif  // TAVRIK_FLAGS_INTERNAL_STRING_SLICE_H_

@@ -1,6 +1,6 @@
 // The boolean flag value.
-#ifndef TAVRIK_FLAGS_BOOL_H_
-#define TAVRIK_FLAGS_BOOL_H_
+#ifndef TAVRIK_FLAGS_INTERNAL_BOOL_H_
+#define TAVRIK_FLAGS_INTERNAL_BOOL_H_
 
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@
 #include "tavrik/base/export.h"
 #include "tavrik/flags/flag.h"
 
-namespace tavrik::flags {
+namespace tavrik::flags::internal {
 
 // A boolean value writing through to a variable: the caller's, or one it
 // owns itself. Its type name is "bool".
@@ -36,6 +36,6 @@ class TAVRIK_EXPORT boolValue : public Value, public boolFlag {
   bool* p_;
 };
 
-}  // namespace tavrik::flags
+}  // namespace tavrik::flags::internal
 
-#endif  // TAVRIK_FLAGS_BOOL_H_
+#endif  // TAVRIK_FLAGS_INTERNAL_BOOL_H_

@@ -1,7 +1,7 @@
 // The IP address flag values: one address ("ip"), a list of addresses
 // ("ipSlice") and an IPv4 mask ("ipMask").
-#ifndef TAVRIK_FLAGS_IP_H_
-#define TAVRIK_FLAGS_IP_H_
+#ifndef TAVRIK_FLAGS_INTERNAL_IP_H_
+#define TAVRIK_FLAGS_INTERNAL_IP_H_
 
 #include <string>
 #include <string_view>
@@ -12,7 +12,7 @@
 #include "tavrik/flags/flag.h"
 #include "tavrik/flags/net.h"
 
-namespace tavrik::flags {
+namespace tavrik::flags::internal {
 
 // One address writing through to a variable: the caller's, or one it owns
 // itself. Set trims white space and parses the address (16-byte form); a
@@ -97,6 +97,6 @@ class TAVRIK_EXPORT ipMaskValue : public Value {
   IPMask* p_;
 };
 
-}  // namespace tavrik::flags
+}  // namespace tavrik::flags::internal
 
-#endif  // TAVRIK_FLAGS_IP_H_
+#endif  // TAVRIK_FLAGS_INTERNAL_IP_H_

@@ -1,6 +1,6 @@
 // The list-of-booleans flag value.
-#ifndef TAVRIK_FLAGS_BOOL_SLICE_H_
-#define TAVRIK_FLAGS_BOOL_SLICE_H_
+#ifndef TAVRIK_FLAGS_INTERNAL_BOOL_SLICE_H_
+#define TAVRIK_FLAGS_INTERNAL_BOOL_SLICE_H_
 
 #include <string>
 #include <string_view>
@@ -10,7 +10,7 @@
 #include "tavrik/base/export.h"
 #include "tavrik/flags/flag.h"
 
-namespace tavrik::flags {
+namespace tavrik::flags::internal {
 
 // A list of booleans writing through to a variable: the caller's, or one it
 // owns itself. Set drops every double quote, single quote and back quote
@@ -43,6 +43,6 @@ class TAVRIK_EXPORT boolSliceValue : public Value {
   bool changed_ = false;
 };
 
-}  // namespace tavrik::flags
+}  // namespace tavrik::flags::internal
 
-#endif  // TAVRIK_FLAGS_BOOL_SLICE_H_
+#endif  // TAVRIK_FLAGS_INTERNAL_BOOL_SLICE_H_

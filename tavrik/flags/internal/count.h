@@ -1,6 +1,6 @@
 // The counter flag value: every occurrence without a value counts one up.
-#ifndef TAVRIK_FLAGS_COUNT_H_
-#define TAVRIK_FLAGS_COUNT_H_
+#ifndef TAVRIK_FLAGS_INTERNAL_COUNT_H_
+#define TAVRIK_FLAGS_INTERNAL_COUNT_H_
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@
 #include "tavrik/base/export.h"
 #include "tavrik/flags/flag.h"
 
-namespace tavrik::flags {
+namespace tavrik::flags::internal {
 
 // A signed 64-bit counter writing through to a variable: the caller's, or
 // one it owns itself. Set("+1") adds one (staying at the largest value once
@@ -38,6 +38,6 @@ class TAVRIK_EXPORT countValue : public Value {
   std::int64_t* p_;
 };
 
-}  // namespace tavrik::flags
+}  // namespace tavrik::flags::internal
 
-#endif  // TAVRIK_FLAGS_COUNT_H_
+#endif  // TAVRIK_FLAGS_INTERNAL_COUNT_H_

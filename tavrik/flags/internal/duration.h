@@ -1,6 +1,6 @@
 // The duration flag value.
-#ifndef TAVRIK_FLAGS_DURATION_H_
-#define TAVRIK_FLAGS_DURATION_H_
+#ifndef TAVRIK_FLAGS_INTERNAL_DURATION_H_
+#define TAVRIK_FLAGS_INTERNAL_DURATION_H_
 
 #include <chrono>
 #include <string>
@@ -10,7 +10,7 @@
 #include "tavrik/base/export.h"
 #include "tavrik/flags/flag.h"
 
-namespace tavrik::flags {
+namespace tavrik::flags::internal {
 
 // A duration in nanoseconds writing through to a variable: the caller's, or
 // one it owns itself. Set reads "300ms", "1.5h", "2h45m10.5s", "-1m" or "0"
@@ -39,6 +39,6 @@ class TAVRIK_EXPORT durationValue : public Value {
   Duration* p_;
 };
 
-}  // namespace tavrik::flags
+}  // namespace tavrik::flags::internal
 
-#endif  // TAVRIK_FLAGS_DURATION_H_
+#endif  // TAVRIK_FLAGS_INTERNAL_DURATION_H_
