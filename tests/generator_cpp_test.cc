@@ -188,6 +188,8 @@ TEST(GeneratorCppTest, InitRefusals) {
   CppSandbox box;
   const std::string root = box.root();
   box.dir().WriteFile("full/notes.txt", "mine\n");
+  box.dir().WriteFile("file", "mine\n");
+  box.dir().WriteFile("empty", "");
   const std::string app_rule =
       ": with \"-\" and \".\" read as \"_\" it must give a C++ identifier "
       "(letters, digits and _, not starting with a digit) that is not a "
@@ -208,6 +210,8 @@ TEST(GeneratorCppTest, InitRefusals) {
       {{"full"},
        "Tavrik will not create a new project in a non empty directory: " +
            root + "/full"},
+      {{"file"}, root + "/file is not a directory"},
+      {{"empty"}, root + "/empty is not a directory"},
       {{"-l", "nope", "lic"}, "unknown license: nope"},
       {{"--lang", "rust", "r"}, "unknown language: rust (use go or c++)"},
   };
@@ -227,7 +231,8 @@ TEST(GeneratorCppTest, InitRefusals) {
     left.push_back(entry.path().filename().string());
   }
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"full", "go", "home"}));
+  EXPECT_EQ(left,
+            (std::vector<std::string>{"empty", "file", "full", "go", "home"}));
   EXPECT_EQ(FilesBelow(root + "/full"),
             (std::vector<std::string>{"notes.txt"}));
 }

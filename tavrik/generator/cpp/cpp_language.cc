@@ -161,6 +161,12 @@ class CppLang final : public Language {
                       : path::IsAbs(*name) ? path::Clean(*name)
                                            : path::Join({wd, *name});
     CheckAppName(path::Base(dir));
+    // An existing file would otherwise fail later, on the first file
+    // written below it.
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+      er(dir + " is not a directory");
+    }
     return std::make_unique<CppTarget>(std::move(dir));
   }
 
