@@ -66,12 +66,18 @@ const AnyValue& Data() {
 
 const FuncMap& Funcs() {
   static const FuncMap* funcs = new FuncMap{
-      {"comment", [](std::span<const AnyValue> args) -> Result<AnyValue> {
-         if (args.size() != 1 || !args[0].is_text()) return Error("comment wants one text");
-         return AnyValue("// " + args[0].as_text());
+      {"comment",
+       [](std::span<const AnyValue> args) -> Result<AnyValue> {
+         if (args.size() != 1 || !args[0].is_text())
+           return Error("comment wants one text");
+         return AnyValue("// " + std::string(args[0].as_text()));
        }},
-      {"fail", [](std::span<const AnyValue>) -> Result<AnyValue> { return Error("failed"); }},
-      {"count", [](std::span<const AnyValue> args) -> Result<AnyValue> {
+      {"fail",
+       [](std::span<const AnyValue>) -> Result<AnyValue> {
+         return Error("failed");
+       }},
+      {"count",
+       [](std::span<const AnyValue> args) -> Result<AnyValue> {
          return AnyValue(static_cast<int>(args.size()));
        }},
   };

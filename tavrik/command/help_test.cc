@@ -460,7 +460,7 @@ TEST(DefaultTextsTest, ReplacedTemplateFunctionsReachTheDefaultTexts) {
   root.AddCommand(&child);
   AddTemplateFunc("rpad",
                   [](std::span<const AnyValue> args) -> Result<AnyValue> {
-                    return AnyValue("<" + args[0].as_text() + ">");
+                    return AnyValue("<" + std::string(args[0].as_text()) + ">");
                   });
   EXPECT_THAT(root.UsageString(), HasSubstr("\n  <child> A child\n"));
   Settings().templateFuncs = saved;
@@ -475,7 +475,7 @@ TEST(TemplateFuncsTest, AddedFunctionsReachNewlyParsedTemplates) {
   c.SetUsageTemplate("{{shout .Name}}");
   AddTemplateFunc("shout",
                   [](std::span<const AnyValue> args) -> Result<AnyValue> {
-                    return AnyValue(args[0].as_text() + "!");
+                    return AnyValue(std::string(args[0].as_text()) + "!");
                   });
   EXPECT_EQ(c.UsageString(), "c!");
   Settings().templateFuncs = saved;

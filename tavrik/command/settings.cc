@@ -133,17 +133,19 @@ Result<AnyValue> AppendIfNotPresent(std::span<const AnyValue> args) {
   for (const AnyValue& a : args) {
     if (!IsStringKind(a)) return WrongType("string", a);
   }
-  const std::string& s = args[0].as_text();
-  const std::string& t = args[1].as_text();
-  if (s.find(t) != std::string::npos) return AnyValue(s);
-  return AnyValue(s + " " + t);
+  const std::string_view s = args[0].as_text();
+  const std::string_view t = args[1].as_text();
+  if (s.find(t) != std::string_view::npos) return AnyValue(s);
+  std::string joined(s);
+  joined.append(" ").append(t);
+  return AnyValue(joined);
 }
 
 Result<AnyValue> Rpad(std::span<const AnyValue> args) {
   if (args.size() != 2) return WrongArgCount("rpad", 2, args.size());
   if (!IsStringKind(args[0])) return WrongType("string", args[0]);
   if (!args[1].is_signed()) return WrongType("int", args[1]);
-  std::string out = args[0].as_text();
+  std::string out(args[0].as_text());
   std::int64_t width = args[1].as_int();
   auto count = static_cast<std::int64_t>(unicode::RuneCount(out));
   if (width > count) out.append(static_cast<std::size_t>(width - count), ' ');

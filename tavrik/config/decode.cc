@@ -41,17 +41,17 @@ DecodeHookFunc StringToSliceHookFunc(std::string separator) {
       return input;
     }
     convert::StringList pieces;
-    const std::string& text = input.as_text();
+    const std::string_view text = input.as_text();
     if (text.empty()) return AnyValue(pieces);
     std::size_t start = 0;
     while (true) {
       std::size_t at =
           separator.empty() ? std::string::npos : text.find(separator, start);
       if (at == std::string::npos) {
-        pieces.PushBack(text.substr(start));
+        pieces.PushBack(std::string(text.substr(start)));
         break;
       }
-      pieces.PushBack(text.substr(start, at - start));
+      pieces.PushBack(std::string(text.substr(start, at - start)));
       start = at + separator.size();
     }
     return AnyValue(pieces);

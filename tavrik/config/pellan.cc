@@ -296,7 +296,8 @@ AnyValue Pellan::Get(std::string_view key) const {
 
 std::string Pellan::GetString(std::string_view key) const {
   return Lenient(*this, key, [](const AnyValue& v) {
-    return v.kind() == Kind::kString ? v.as_text() : internal::ToString(v);
+    return v.kind() == Kind::kString ? std::string(v.as_text())
+                                     : internal::ToString(v);
   });
 }
 bool Pellan::GetBool(std::string_view key) const {

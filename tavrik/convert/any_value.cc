@@ -1,6 +1,7 @@
 #include "tavrik/convert/any_value.h"
 
 #include <functional>
+#include <new>
 
 namespace tavrik::convert {
 namespace {
@@ -32,6 +33,18 @@ struct IdentityOf {
 };
 
 }  // namespace
+
+AnyValue::Text::Block* AnyValue::Text::Block::Make(std::string_view s) {
+  void* memory = ::operator new(sizeof(Block) + s.size());
+  Block* block = new (memory) Block();
+  std::memcpy(static_cast<char*>(memory) + sizeof(Block), s.data(), s.size());
+  return block;
+}
+
+void AnyValue::Text::Block::Free() {
+  this->~Block();
+  ::operator delete(static_cast<void*>(this));
+}
 
 AnyValue AnyValue::FromError(Error error) {
   return AnyValue(std::shared_ptr<const Object>(std::make_shared<ErrorObject>(std::move(error))));
@@ -78,7 +91,9 @@ std::strong_ordering operator<=>(const AnyValue& a, const AnyValue& b) {
     if (*v > w) return std::strong_ordering::greater;
     return std::strong_ordering::equal;
   }
-  if (const auto* v = std::get_if<std::string>(&x)) return v->compare(std::get<std::string>(y)) <=> 0;
+  if (const auto* v = std::get_if<AnyValue::Text>(&x)) {
+    return v->view().compare(std::get<AnyValue::Text>(y).view()) <=> 0;
+  }
   if (const auto* v = std::get_if<Time>(&x)) {
     auto c = *v <=> std::get<Time>(y);
     return c < 0 ? std::strong_ordering::less
@@ -98,9 +113,12 @@ std::size_t AnyValue::Hash() const {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, std::monostate>) {
           return 0;
-        } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> ||
-                             std::is_same_v<T, std::uint64_t> || std::is_same_v<T, std::string>) {
+        } else if constexpr (std::is_same_v<T, bool> ||
+                             std::is_same_v<T, std::int64_t> ||
+                             std::is_same_v<T, std::uint64_t>) {
           return std::hash<T>()(v);
+        } else if constexpr (std::is_same_v<T, Text>) {
+          return std::hash<std::string_view>()(v.view());
         } else if constexpr (std::is_same_v<T, double>) {
           // Values that compare equal hash alike: 0 and -0, and all NaNs.
           if (v == 0) return 0;

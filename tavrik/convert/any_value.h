@@ -2,15 +2,19 @@
 // configuration files carry them.
 //
 // It holds nothing or one value of one kind. Maps and lists are shared handles
-// (copying the value shares the container). AnyValue is cheap to copy, is
-// ordered and hashable (it is the key type of AnyMap) and compares containers
-// and records by identity.
+// (copying the value shares the container). Texts are immutable: short ones
+// are held in the value itself, longer ones in a buffer that copies share.
+// AnyValue is cheap to copy (copying never allocates), is ordered and
+// hashable (it is the key type of AnyMap) and compares containers and
+// records by identity.
 #ifndef TAVRIK_CONVERT_ANY_VALUE_H_
 #define TAVRIK_CONVERT_ANY_VALUE_H_
 
+#include <atomic>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,9 +90,11 @@ class TAVRIK_EXPORT AnyValue {
   AnyValue(bool v) : kind_(Kind::kBool), data_(v) {}  // NOLINT
   AnyValue(int v) : kind_(Kind::kInt), data_(std::int64_t{v}) {}  // NOLINT
   AnyValue(double v) : kind_(Kind::kFloat64), data_(v) {}  // NOLINT
-  AnyValue(const char* v) : kind_(Kind::kString), data_(std::string(v)) {}  // NOLINT
-  AnyValue(std::string v) : kind_(Kind::kString), data_(std::move(v)) {}  // NOLINT
-  AnyValue(std::string_view v) : kind_(Kind::kString), data_(std::string(v)) {}  // NOLINT
+  AnyValue(const char* v) : kind_(Kind::kString), data_(Text(v)) {}  // NOLINT
+  AnyValue(const std::string& v)
+      : kind_(Kind::kString), data_(Text(v)) {}  // NOLINT
+  AnyValue(std::string_view v)
+      : kind_(Kind::kString), data_(Text(v)) {}                     // NOLINT
   AnyValue(Duration v) : kind_(Kind::kDuration), data_(v.nanos) {}  // NOLINT
   AnyValue(Time v) : kind_(Kind::kTime), data_(std::move(v)) {}  // NOLINT
   AnyValue(ValueList v) : kind_(Kind::kList), data_(std::move(v)) {}  // NOLINT
@@ -117,13 +123,27 @@ class TAVRIK_EXPORT AnyValue {
   static AnyValue Uint64(std::uint64_t v) { return AnyValue(Kind::kUint64, v); }
   static AnyValue Float32(float v) { return AnyValue(Kind::kFloat32, double{v}); }
   static AnyValue Float64(double v) { return AnyValue(Kind::kFloat64, v); }
-  static AnyValue String(std::string v) { return AnyValue(Kind::kString, std::move(v)); }
-  static AnyValue Bytes(std::string v) { return AnyValue(Kind::kBytes, std::move(v)); }
-  static AnyValue HTML(std::string v) { return AnyValue(Kind::kHTML, std::move(v)); }
-  static AnyValue HTMLAttr(std::string v) { return AnyValue(Kind::kHTMLAttr, std::move(v)); }
-  static AnyValue URL(std::string v) { return AnyValue(Kind::kURL, std::move(v)); }
-  static AnyValue JS(std::string v) { return AnyValue(Kind::kJS, std::move(v)); }
-  static AnyValue CSS(std::string v) { return AnyValue(Kind::kCSS, std::move(v)); }
+  static AnyValue String(std::string_view v) {
+    return AnyValue(Kind::kString, Text(v));
+  }
+  static AnyValue Bytes(std::string_view v) {
+    return AnyValue(Kind::kBytes, Text(v));
+  }
+  static AnyValue HTML(std::string_view v) {
+    return AnyValue(Kind::kHTML, Text(v));
+  }
+  static AnyValue HTMLAttr(std::string_view v) {
+    return AnyValue(Kind::kHTMLAttr, Text(v));
+  }
+  static AnyValue URL(std::string_view v) {
+    return AnyValue(Kind::kURL, Text(v));
+  }
+  static AnyValue JS(std::string_view v) {
+    return AnyValue(Kind::kJS, Text(v));
+  }
+  static AnyValue CSS(std::string_view v) {
+    return AnyValue(Kind::kCSS, Text(v));
+  }
   static AnyValue FromDuration(std::int64_t nanos) { return AnyValue(Duration{nanos}); }
   // A record that the value does not own; it must outlive every copy.
   static AnyValue Borrowed(const Object* object) {
@@ -145,7 +165,9 @@ class TAVRIK_EXPORT AnyValue {
   std::int64_t as_int() const { return std::get<std::int64_t>(data_); }  // signed kinds
   std::uint64_t as_uint() const { return std::get<std::uint64_t>(data_); }  // unsigned kinds
   double as_float() const { return std::get<double>(data_); }  // float32 is widened
-  const std::string& as_text() const { return std::get<std::string>(data_); }  // text kinds
+  // Text kinds. The bytes stay valid while this value is neither changed nor
+  // destroyed.
+  std::string_view as_text() const { return std::get<Text>(data_).view(); }
   Duration as_duration() const { return Duration{std::get<std::int64_t>(data_)}; }
   const Time& as_time() const { return std::get<Time>(data_); }
   const ValueList& as_list() const { return std::get<ValueList>(data_); }
@@ -178,11 +200,89 @@ class TAVRIK_EXPORT AnyValue {
   std::size_t Hash() const;
 
  private:
-  using Storage = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double,
-                               std::string, Time, ValueList, StringList, StringMap, AnyMap,
-                               StringStringMap, AnyStringMap, StringStringListMap,
-                               StringValueListMap, AnyStringListMap, AnyValueListMap,
-                               Reference, std::shared_ptr<const Object>>;
+  // The bytes of a text: up to kInline of them in place, longer texts in one
+  // immutable block shared by every copy and freed with the last one.
+  class Text {
+   public:
+    explicit Text(std::string_view s) : size_(s.size()) {
+      if (size_ <= kInline) {
+        if (size_ != 0) std::memcpy(bytes_.chars, s.data(), size_);
+      } else {
+        bytes_.block = Block::Make(s);
+      }
+    }
+    Text(const Text& other) noexcept
+        : size_(other.size_), bytes_(other.bytes_) {
+      if (size_ > kInline) bytes_.block->Acquire();
+    }
+    Text(Text&& other) noexcept : size_(other.size_), bytes_(other.bytes_) {
+      other.size_ = 0;
+    }
+    Text& operator=(const Text& other) noexcept {
+      // Acquired first, so that assigning a text to itself keeps its block.
+      if (other.size_ > kInline) other.bytes_.block->Acquire();
+      if (size_ > kInline) bytes_.block->Release();
+      size_ = other.size_;
+      bytes_ = other.bytes_;
+      return *this;
+    }
+    Text& operator=(Text&& other) noexcept {
+      if (this != &other) {
+        if (size_ > kInline) bytes_.block->Release();
+        size_ = other.size_;
+        bytes_ = other.bytes_;
+        other.size_ = 0;
+      }
+      return *this;
+    }
+    ~Text() {
+      if (size_ > kInline) bytes_.block->Release();
+    }
+
+    std::string_view view() const {
+      return std::string_view(
+          size_ > kInline ? bytes_.block->chars() : bytes_.chars, size_);
+    }
+    friend bool operator==(const Text& a, const Text& b) {
+      return a.view() == b.view();
+    }
+
+   private:
+    static constexpr std::size_t kInline = 24;
+
+    // A reference count followed by the bytes.
+    class Block {
+     public:
+      static Block* Make(std::string_view s);
+      void Acquire() { refs_.fetch_add(1, std::memory_order_relaxed); }
+      void Release() {
+        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) Free();
+      }
+      const char* chars() const {
+        return reinterpret_cast<const char*>(this + 1);
+      }
+
+     private:
+      Block() = default;
+      void Free();
+      std::atomic<std::size_t> refs_{1};
+    };
+
+    union Bytes {
+      char chars[kInline];
+      Block* block;
+    };
+
+    std::size_t size_;
+    Bytes bytes_{};
+  };
+
+  using Storage =
+      std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double,
+                   Text, Time, ValueList, StringList, StringMap, AnyMap,
+                   StringStringMap, AnyStringMap, StringStringListMap,
+                   StringValueListMap, AnyStringListMap, AnyValueListMap,
+                   Reference, std::shared_ptr<const Object>>;
 
   template <typename T>
   AnyValue(Kind kind, T&& v) : kind_(kind), data_(std::forward<T>(v)) {}

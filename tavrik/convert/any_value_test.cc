@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace tavrik::convert {
 namespace {
@@ -18,6 +20,53 @@ TEST(AnyValueTest, KindsAndAccess) {
   EXPECT_EQ(AnyValue("x").as_text(), "x");
   EXPECT_FLOAT_EQ(AnyValue::Float32(0.1f).as_float(), 0.1f);
   EXPECT_TRUE(AnyValue::HTML("<b>").is_text());
+}
+
+TEST(AnyValueTest, TextsOfEverySizeSurviveCopiesMovesAndAssignments) {
+  // Around the size held in place (24 bytes), with a zero byte inside.
+  std::vector<std::string> texts;
+  for (std::size_t n : {0, 1, 7, 23, 24, 25, 40, 1000}) {
+    std::string t;
+    for (std::size_t i = 0; i < n; ++i)
+      t.push_back(static_cast<char>('a' + i % 26));
+    if (n > 2) t[n / 2] = '\0';
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t.size());
+    const AnyValue v = AnyValue::Bytes(t);
+    AnyValue copy = v;
+    EXPECT_EQ(copy.as_text(), t);
+    EXPECT_EQ(copy.kind(), Kind::kBytes);
+    EXPECT_EQ(copy, v);
+    EXPECT_EQ(copy.Hash(), v.Hash());
+    EXPECT_EQ(copy.Hash(), AnyValue::Bytes(std::string(t)).Hash());
+    // A long text is one buffer for every copy.
+    if (t.size() > 24) {
+      EXPECT_EQ(copy.as_text().data(), v.as_text().data());
+    }
+    AnyValue moved = std::move(copy);
+    EXPECT_EQ(moved.as_text(), t);
+    for (const std::string& other : texts) {
+      AnyValue target = AnyValue::Bytes(other);
+      target = v;
+      EXPECT_EQ(target.as_text(), t);
+      AnyValue source = AnyValue::Bytes(other);
+      target = std::move(source);
+      EXPECT_EQ(target.as_text(), other);
+      target = AnyValue(3);
+      EXPECT_EQ(target.as_int(), 3);
+    }
+    AnyValue self = v;
+    const AnyValue& alias = self;
+    self = alias;
+    EXPECT_EQ(self.as_text(), t);
+    EXPECT_EQ(v.as_text(), t);
+  }
+  // Order and equality are those of the bytes, whatever their form.
+  EXPECT_LT(AnyValue(texts[4]), AnyValue(texts[5]));
+  EXPECT_LT(AnyValue(std::string(30, 'a')), AnyValue("b"));
+  EXPECT_NE(AnyValue(texts[5]), AnyValue::Bytes(texts[5]));  // other kind
 }
 
 TEST(AnyValueTest, ContainersAreShared) {

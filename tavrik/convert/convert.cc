@@ -157,7 +157,7 @@ Result<std::string> ToStringE(const AnyValue& input) {
     case Kind::kURL:
     case Kind::kJS:
     case Kind::kCSS:
-      return v.as_text();
+      return std::string(v.as_text());
     case Kind::kBool:
       return std::string(v.as_bool() ? "true" : "false");
     case Kind::kFloat64:
@@ -224,13 +224,13 @@ Result<Duration> ToDurationE(const AnyValue& input) {
     return {Duration{}, CastError(v, "Duration")};
   }
   if (v.kind() == Kind::kString) {
-    const std::string& s = v.as_text();
+    const std::string_view s = v.as_text();
     Result<std::int64_t> parsed;
     if (s.find_first_of("nsumh") != std::string::npos ||
         s.find("\xC2\xB5") != std::string::npos) {
       parsed = ParseDuration(s);
     } else {
-      parsed = ParseDuration(s + "ns");
+      parsed = ParseDuration(std::string(s) + "ns");
     }
     if (parsed.error) return {Duration{}, parsed.error};
     return Duration{parsed.value};

@@ -265,7 +265,7 @@ void AppendEscaped(std::string& out, std::string_view s, bool key) {
 
 std::string TextForm(const AnyValue& in) {
   const AnyValue& v = internal::Deref(in);
-  if (v.is_text()) return v.as_text();
+  if (v.is_text()) return std::string(v.as_text());
   if (v.kind() == Kind::kBool) return v.as_bool() ? "true" : "false";
   if (v.is_signed()) return std::to_string(v.as_int());
   if (v.is_unsigned()) return std::to_string(v.as_uint());

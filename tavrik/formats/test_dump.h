@@ -25,7 +25,7 @@ inline void Dump(std::string& out, const convert::AnyValue& v) {
       out += v.as_bool() ? "bool(true)" : "bool(false)";
       return;
     case Kind::kString:
-      out += '"' + v.as_text() + '"';
+      out.append(1, '"').append(v.as_text()).append(1, '"');
       return;
     case Kind::kList: {
       out += '[';

@@ -372,9 +372,9 @@ class Builder {
   }
 
  private:
-  Error String(const std::string& s, const std::string& path, TomlValue& sink) {
+  Error String(std::string_view s, const std::string& path, TomlValue& sink) {
     if (!unicode::ValidUtf8(s)) return Fail(path, "string is not valid UTF-8");
-    sink = s;
+    sink = std::string(s);
     return {};
   }
 };

@@ -272,9 +272,9 @@ Result<AnyValue> Slice(std::span<const AnyValue> args) {
   auto from = static_cast<std::size_t>(idx[0]);
   auto to = static_cast<std::size_t>(idx[1]);
   if (is_text) {
-    std::string part = item.as_text().substr(from, to - from);
-    return item.kind() == Kind::kBytes ? AnyValue::Bytes(std::move(part))
-                                       : AnyValue::String(std::move(part));
+    const std::string_view part = item.as_text().substr(from, to - from);
+    return item.kind() == Kind::kBytes ? AnyValue::Bytes(part)
+                                       : AnyValue::String(part);
   }
   if (item.kind() == Kind::kList) {
     const auto& s = item.as_list().storage();
@@ -298,7 +298,9 @@ Result<AnyValue> Len(const AnyValue& item) {
 // The text the escapers work on: a single text argument as it is, otherwise
 // the arguments printed as print does.
 std::string EscaperInput(std::span<const AnyValue> args) {
-  if (args.size() == 1 && IsStringKind(args[0])) return args[0].as_text();
+  if (args.size() == 1 && IsStringKind(args[0])) {
+    return std::string(args[0].as_text());
+  }
   std::string s;
   AppendSprint(s, args);
   return s;

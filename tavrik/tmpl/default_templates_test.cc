@@ -61,7 +61,7 @@ FuncMap CommandFuncs() {
        }},
       {"rpad",
        [](std::span<const AnyValue> a) -> Result<AnyValue> {
-         std::string s = a[0].as_text();
+         std::string s(a[0].as_text());
          auto width = static_cast<std::size_t>(a[1].as_int());
          std::size_t n = unicode::RuneCount(s);
          if (n < width) s.append(width - n, ' ');
@@ -318,7 +318,7 @@ TEST_F(DefaultTemplatesTest, UnknownMembersAreReportedWithTheRecordsType) {
 
 // Line comments, as the generator turns license texts into them.
 Result<AnyValue> Comment(std::span<const AnyValue> args) {
-  std::string in = args[0].as_text();
+  std::string in(args[0].as_text());
   std::string out;
   std::size_t start = 0;
   for (;;) {

@@ -251,7 +251,7 @@ class Executor {
         break;
       }
       case Kind::kBytes: {
-        const std::string& bytes = v.as_text();
+        const std::string_view bytes = v.as_text();
         for (std::size_t i = 0; i < bytes.size(); ++i, ++n) {
           AnyValue elem = AnyValue::Uint8(static_cast<std::uint8_t>(bytes[i]));
           if (!Iterate(r, mark, AnyValue(static_cast<int>(i)), elem)) break;

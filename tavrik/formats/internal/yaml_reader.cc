@@ -495,7 +495,7 @@ Error PositionedError(int line, int column, std::string reason) {
 }  // namespace
 
 std::string ScalarKeyText(const AnyValue& key) {
-  if (key.is_text()) return key.as_text();
+  if (key.is_text()) return std::string(key.as_text());
   if (key.kind() == Kind::kBool) return key.as_bool() ? "true" : "false";
   if (key.is_signed()) return std::to_string(key.as_int());
   if (key.is_unsigned()) return std::to_string(key.as_uint());
