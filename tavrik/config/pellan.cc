@@ -221,6 +221,9 @@ bool CheckedToModel(const AnyValue& value, Kind model, AnyValue& out,
 template <typename F>
 auto Lenient(const Pellan& p, std::string_view key, F&& convert) {
   return internal::WithPlan(p, key, [&](const Plan& plan) {
+    if (const AnyValue* stored = internal::StoredAnswer(plan)) [[likely]] {
+      return convert(*stored);
+    }
     AnyValue made;
     const AnyValue* value = internal::Get(plan, made);
     static const AnyValue kNothing;
@@ -434,30 +437,50 @@ const AnyValue& StoreSetting(const internal::Layers& layers,
   return internal::StoreAt(target, lcaseKey, std::move(value), parent);
 }
 
-}  // namespace
-
-void Pellan::Set(std::string_view key, AnyValue value) {
-  bool foldable = false;
-  std::uint64_t hash = internal::HashKey(key, foldable);
-  const internal::FoldedKey folded(key, foldable);
-  if (foldable) hash = internal::HashKey(folded.view());
-  Registry& r = *registry_;
-  Registry::Hold hold(r.lock);
-  if (r.SetInPlace(folded.view(), hash, value)) return;
+// Set of a lower-case key with its HashKey, under the lock, when SetInPlace
+// does not apply.
+[[gnu::noinline]] void SetStored(Registry& r, std::string_view lcaseKey,
+                                 std::uint64_t hash, AnyValue&& value) {
   r.Changed();
   StringMap parent;
-  const AnyValue& stored = StoreSetting(
-      r.layers, r.layers.override, folded.view(), std::move(value), &parent);
+  const AnyValue& stored = StoreSetting(r.layers, r.layers.override, lcaseKey,
+                                        std::move(value), &parent);
   // Without aliases and conversions by default, an override answers its
   // own key as it is: the lookup that follows a Set need not resolve it.
   if (r.layers.aliases.empty() && !r.layers.typeByDefValue &&
       !stored.is_nothing()) {
-    const std::string_view name = folded.view();
-    const std::size_t dot = name.rfind('.');
+    const std::size_t dot = lcaseKey.rfind('.');
     r.RememberOverride(
-        name, hash, stored, std::move(parent),
-        dot == std::string_view::npos ? name : name.substr(dot + 1));
+        lcaseKey, hash, stored, std::move(parent),
+        dot == std::string_view::npos ? lcaseKey : lcaseKey.substr(dot + 1));
   }
+}
+
+// Set of a key that lower-casing changes.
+[[gnu::noinline]] void SetFoldable(Registry& r, std::string_view key,
+                                   AnyValue&& value) {
+  const internal::FoldedKey folded(key, true);
+  const std::uint64_t hash = internal::HashKey(folded.view());
+  Registry::Hold hold(r.lock);
+  if (r.SetInPlace(folded.view(), hash, value)) return;
+  SetStored(r, folded.view(), hash, std::move(value));
+}
+
+}  // namespace
+
+void Pellan::Set(std::string_view key, AnyValue value) {
+  Registry& r = *registry_;
+  bool foldable = false;
+  const std::uint64_t hash = internal::HashKey(key, foldable);
+  if (foldable) [[unlikely]] {
+    SetFoldable(r, key, std::move(value));
+    return;
+  }
+  Registry::Hold hold(r.lock);
+  if (r.SetInPlace(key, hash, value)) [[likely]] {
+    return;
+  }
+  SetStored(r, key, hash, std::move(value));
 }
 
 void Pellan::SetDefault(std::string_view key, AnyValue value) {

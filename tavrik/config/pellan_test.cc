@@ -734,5 +734,44 @@ TEST(PellanConcurrencyTest, ReadersSeeWholeMapsWhileWatchersReplaceThem) {
   EXPECT_EQ(internal::KVStoreMap(s.p).size(), 50u);
 }
 
+TEST(PellanConcurrencyTest, ReadersNeverSeeAValueOlderThanTheLastSet) {
+  // A writer sets one key again and again (each Set after the first
+  // stores in place) to texts long enough that copies share them, and
+  // after each Set returns publishes the number it set. A reader that saw
+  // number n published must find n or a later one, and a second lookup
+  // never goes back.
+  Pellan p;
+  const std::string key = "server.http.port";
+  const std::string stem = "the value that the writer set, number ";
+  p.Set(key, stem + "0");
+  std::atomic<int> published{0};
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  auto number = [&](std::string_view text) {
+    if (!text.starts_with(stem)) return -1;
+    return std::stoi(std::string(text.substr(stem.size())));
+  };
+  auto read = [&] {
+    while (!done) {
+      const int seen = published.load(std::memory_order_acquire);
+      const AnyValue value = p.Get(key);
+      const int first = number(value.as_text());
+      const int second = number(p.GetString(key));
+      if (first < seen || second < first) ++wrong;
+    }
+  };
+  std::thread reader1(read);
+  std::thread reader2(read);
+  for (int i = 1; i <= 2000; ++i) {
+    p.Set(key, stem + std::to_string(i));
+    published.store(i, std::memory_order_release);
+  }
+  done = true;
+  reader1.join();
+  reader2.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(p.GetString(key), stem + "2000");
+}
+
 }  // namespace
 }  // namespace tavrik::config

@@ -170,17 +170,23 @@ inline std::size_t FindDelim(std::string_view key) {
 
 // True when `a` and `b` hold the same bytes, compared inline in words like
 // KeyLess (a library call costs more than the short keys themselves).
-inline bool KeyEqual(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline bool KeyEqual(std::string_view a,
+                                            std::string_view b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
   const char* p = a.data();
   const char* q = b.data();
   if (n >= 8) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
+    // The first and the last eight bytes, which overlap below 16 bytes;
+    // longer keys compare the words between them too.
+    if (internal::Load64(p) != internal::Load64(q) ||
+        internal::Load64(p + n - 8) != internal::Load64(q + n - 8)) {
+      return false;
+    }
+    for (std::size_t i = 8; i + 8 < n; i += 8) {
       if (internal::Load64(p + i) != internal::Load64(q + i)) return false;
     }
-    return i == n || internal::Load64(p + n - 8) == internal::Load64(q + n - 8);
+    return true;
   }
   if (n >= 4) {
     return internal::Load32(p) == internal::Load32(q) &&

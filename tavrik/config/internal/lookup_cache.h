@@ -38,8 +38,8 @@ inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
 
 // The bytes of a key of up to 16 bytes as two words that together cover
 // every byte.
-inline void Words(const char* p, std::size_t n, std::uint64_t& a,
-                  std::uint64_t& b) {
+[[gnu::always_inline]] inline void Words(const char* p, std::size_t n,
+                                         std::uint64_t& a, std::uint64_t& b) {
   if (n >= 8) [[likely]] {
     a = Load(p, 8);
     b = Load(p + n - 8, 8);
@@ -69,13 +69,13 @@ inline std::uint64_t Foldable(std::uint64_t w) {
   return (w | ((w + kFromA) & ~(w + kAfterZ))) & kHigh;
 }
 
+// Keys longer than 16 bytes: 16 bytes at a time, then the last (up to) 16
+// bytes. Out of line, so that the short keys' path needs few registers.
 template <bool kCheck>
-inline std::uint64_t Hash(std::string_view key, bool& foldable) {
-  const char* p = key.data();
-  std::size_t n = key.size();
+[[gnu::noinline]] std::uint64_t HashLong(const char* p, std::size_t n,
+                                         bool& foldable) {
   std::uint64_t h = kSeed0 ^ n;
   std::uint64_t odd = 0;
-  // 16 bytes at a time; the last (up to) 16 bytes below.
   for (; n > 16; n -= 16, p += 16) {
     const std::uint64_t a = Load(p, 8);
     const std::uint64_t b = Load(p + 8, 8);
@@ -88,16 +88,31 @@ inline std::uint64_t Hash(std::string_view key, bool& foldable) {
   return Mix(a ^ kSeed1, b ^ h);
 }
 
+template <bool kCheck>
+[[gnu::always_inline]] inline std::uint64_t Hash(std::string_view key,
+                                                 bool& foldable) {
+  const char* p = key.data();
+  const std::size_t n = key.size();
+  if (n > 16) [[unlikely]] {
+    return HashLong<kCheck>(p, n, foldable);
+  }
+  std::uint64_t a, b;
+  Words(p, n, a, b);
+  if constexpr (kCheck) foldable = (Foldable(a) | Foldable(b)) != 0;
+  return Mix(a ^ kSeed1, b ^ (kSeed0 ^ n));
+}
+
 }  // namespace hash_key
 
 // A hash of the key's bytes.
-inline std::uint64_t HashKey(std::string_view key) {
+[[gnu::always_inline]] inline std::uint64_t HashKey(std::string_view key) {
   bool unused = false;
   return hash_key::Hash<false>(key, unused);
 }
 // HashKey, and in the same pass whether lower-casing could change the key:
 // then `foldable` is set and the hash is of no use.
-inline std::uint64_t HashKey(std::string_view key, bool& foldable) {
+[[gnu::always_inline]] inline std::uint64_t HashKey(std::string_view key,
+                                                    bool& foldable) {
   return hash_key::Hash<true>(key, foldable);
 }
 
@@ -135,7 +150,7 @@ class LookupCache {
   static constexpr std::size_t kMostEntries = std::size_t{1} << 16;
 
   // The entry of the key, or null.
-  Entry* Find(std::string_view key, std::uint64_t hash) {
+  [[gnu::always_inline]] Entry* Find(std::string_view key, std::uint64_t hash) {
     if (slots_.empty()) return nullptr;
     const std::size_t mask = slots_.size() - 1;
     const auto tag = static_cast<std::uint32_t>(hash >> 32);

@@ -7,13 +7,9 @@ namespace tavrik::config::internal {
 
 Registry::Registry() : fs(std::make_shared<fs::OsFs>()) {}
 
-const Plan& Registry::PlanFor(std::string_view lcaseKey, std::uint64_t hash) {
-  LookupCache::Entry* entry = cache_.Find(lcaseKey, hash);
+const Plan& Registry::Resolved(std::string_view lcaseKey, std::uint64_t hash,
+                               LookupCache::Entry* entry) {
   const std::uint64_t shared = sharedEdits();
-  if (entry != nullptr && entry->generation == generation_ &&
-      entry->sharedEdits == shared) [[likely]] {
-    return entry->plan;
-  }
   Plan plan = Resolve(layers, lcaseKey);
   if (entry != nullptr) {
     // The same variables again, most likely: keep their numbers.
@@ -37,38 +33,6 @@ const Plan& Registry::PlanFor(std::string_view lcaseKey, std::uint64_t hash) {
   entry->generation = generation_;
   entry->sharedEdits = shared;
   return entry->plan;
-}
-
-namespace {
-
-bool IsPlain(const convert::AnyValue& v) {
-  return !v.is_nothing() && (v.kind() < convert::Kind::kStringMap ||
-                             v.kind() > convert::Kind::kAnyValueListMap);
-}
-
-}  // namespace
-
-bool Registry::SetInPlace(std::string_view lcaseKey, std::uint64_t hash,
-                          convert::AnyValue& value) {
-  if (!layers.aliases.empty() || layers.typeByDefValue || sharesMaps_ ||
-      !IsPlain(value)) {
-    return false;
-  }
-  LookupCache::Entry* entry = cache_.Find(lcaseKey, hash);
-  if (entry == nullptr || entry->generation != generation_ ||
-      !entry->plan.leafMap.has_value()) {
-    return false;
-  }
-  Plan& plan = entry->plan;
-  auto& storage = plan.leafMap->storage();
-  auto it = storage.lower_bound(MapKey{plan.leafKey});
-  if (it == storage.end() || !KeyEqual(it->first, plan.leafKey) ||
-      !IsPlain(it->second)) {
-    return false;
-  }
-  it->second = value;
-  plan.value = std::move(value);
-  return true;
 }
 
 void Registry::RememberOverride(std::string_view lcaseKey, std::uint64_t hash,

@@ -31,7 +31,19 @@ inline std::atomic<std::uint64_t> g_shared_map_edits{0};
 class Registry {
  public:
   // Holds the lock: for reading, or for changes lookups do not see.
-  using Hold = std::lock_guard<RegistryLock>;
+  // (Inline, as the owner's path of the lock is.)
+  class Hold {
+   public:
+    [[gnu::always_inline]] explicit Hold(RegistryLock& lock) : lock_(lock) {
+      lock_.lock();
+    }
+    [[gnu::always_inline]] ~Hold() { lock_.unlock(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    RegistryLock& lock_;
+  };
 
   // Holds the lock for a change of what lookups see: every plan resolved
   // before it is stale from the start of the change.
@@ -71,7 +83,15 @@ class Registry {
 
   // The plan of a lower-case key (with its HashKey), from the cache when it
   // is current. Valid until the next call; the lock must be held.
-  const Plan& PlanFor(std::string_view lcaseKey, std::uint64_t hash);
+  [[gnu::always_inline]] const Plan& PlanFor(std::string_view lcaseKey,
+                                             std::uint64_t hash) {
+    LookupCache::Entry* entry = cache_.Find(lcaseKey, hash);
+    if (entry != nullptr && entry->generation == generation_ &&
+        entry->sharedEdits == sharedEdits()) [[likely]] {
+      return entry->plan;
+    }
+    return Resolved(lcaseKey, hash, entry);
+  }
   const Plan& PlanFor(std::string_view lcaseKey) {
     return PlanFor(lcaseKey, HashKey(lcaseKey));
   }
@@ -80,8 +100,29 @@ class Registry {
   // nothing has changed since: the value replaces the plain value stored
   // there, which changes no other key's plan. False (and `value` untouched)
   // when this does not apply; the lock must be held.
-  bool SetInPlace(std::string_view lcaseKey, std::uint64_t hash,
-                  convert::AnyValue& value);
+  [[gnu::always_inline]] bool SetInPlace(std::string_view lcaseKey,
+                                         std::uint64_t hash,
+                                         convert::AnyValue& value) {
+    if (!layers.aliases.empty() || layers.typeByDefValue || sharesMaps_ ||
+        !IsPlain(value)) {
+      return false;
+    }
+    LookupCache::Entry* entry = cache_.Find(lcaseKey, hash);
+    if (entry == nullptr || entry->generation != generation_ ||
+        !entry->plan.leafMap.has_value()) {
+      return false;
+    }
+    Plan& plan = entry->plan;
+    auto& storage = plan.leafMap->storage();
+    auto it = storage.lower_bound(MapKey{plan.leafKey});
+    if (it == storage.end() || !KeyEqual(it->first, plan.leafKey) ||
+        !IsPlain(it->second)) {
+      return false;
+    }
+    it->second = value;
+    plan.value = std::move(value);
+    return true;
+  }
   // Keeps the plan of a key that Set has just decided, an override stored
   // under `leaf` in `map` that answers as it is: the next lookup need not
   // resolve it. After Changed.
@@ -89,11 +130,22 @@ class Registry {
                         const convert::AnyValue& value, convert::StringMap map,
                         std::string_view leaf);
 
+  // A value that is neither nothing nor a map.
+  static bool IsPlain(const convert::AnyValue& v) {
+    return !v.is_nothing() && (v.kind() < convert::Kind::kStringMap ||
+                               v.kind() > convert::Kind::kAnyValueListMap);
+  }
+
   // From now on changes of this registry count as changes of shared maps,
   // and its lookups check for such changes.
   void ShareMaps() { sharesMaps_ = true; }
 
  private:
+  // PlanFor when the cache has no current plan: `entry` is the key's stale
+  // entry, or null.
+  const Plan& Resolved(std::string_view lcaseKey, std::uint64_t hash,
+                       LookupCache::Entry* entry);
+
   std::uint64_t sharedEdits() const {
     return sharesMaps_ ? g_shared_map_edits.load(std::memory_order_relaxed) : 0;
   }

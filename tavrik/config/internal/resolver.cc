@@ -213,9 +213,7 @@ Found Find(const Plan& plan, AnyValue& made) {
 }
 
 const AnyValue* Get(const Plan& plan, AnyValue& made) {
-  if (plan.constant() && plan.tail == Plan::Tail::kValue) [[likely]] {
-    return plan.typed ? &plan.converted : &plan.value;
-  }
+  if (const AnyValue* stored = StoredAnswer(plan)) return stored;
   const Found found = Find(plan, made);
   if (found.value == nullptr || !plan.typed) return found.value;
   if (found.value == &plan.value) return &plan.converted;

@@ -111,6 +111,17 @@ struct Found {
   const VariableName* variable = nullptr;
 };
 
+// The value a plan gives without reading anything at its use (converted to
+// the kind of the key's default when the registry converts by default
+// values), or null when the plan must be run.
+inline const convert::AnyValue* StoredAnswer(const Plan& plan) {
+  if (plan.tail == Plan::Tail::kValue && plan.probes.empty() &&
+      plan.hops.empty()) [[likely]] {
+    return plan.typed ? &plan.converted : &plan.value;
+  }
+  return nullptr;
+}
+
 // find: the plan run against the flags and the environment as they are now.
 // A value read now is kept in `made`.
 Found Find(const Plan& plan, convert::AnyValue& made);
