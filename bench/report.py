@@ -339,6 +339,14 @@ INSTRUCTIONS = [
 for n in (10, 100, 1000):
     INSTRUCTIONS.append(("flags", f"n={n}: define, ours / floor",
                          f"{SCALE}:define_{n}_ours", f"{SCALE}:define_{n}_floor", None))
+# Registry lookups, 1,000 in a row, beside the hash-map floor.
+CONFIG = "tavrik_config_bench"
+for what, op in (("GetString of a default key", "get_string_from_defaults"),
+                 ("GetString of an override", "get_string_from_override"),
+                 ("Set and GetString of the key", "set_then_get_string")):
+    INSTRUCTIONS.append(("registry", f"{what} / flat_hash_map lookup",
+                         f"{CONFIG}:{op}_x1000", f"{CONFIG}:flat_hash_map_lookup_x1000",
+                         None))
 for n in (10, 100):
     INSTRUCTIONS.append(("dispatch", f"n={n}: build tree + dispatch once, ours / floor",
                          f"{CMD}:build_dispatch_{n}_ours",

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/counted.h"
 #include "tavrik/config/pellan.h"
 #include "tavrik/flags/flag_set.h"
 
@@ -166,27 +167,36 @@ struct LookupFixture {
 
 // What a hand-written registry of one flat hash map pays: the key folded to
 // lower case, one lookup, the value copied out.
-void BM_FlatHashMapLookup(benchmark::State& state) {
-  absl::flat_hash_map<std::string, std::string> m;
+using FlatMap = absl::flat_hash_map<std::string, std::string>;
+
+FlatMap FlatMapFixture() {
+  FlatMap m;
   for (const char* group : {"server", "client", "log", "db", "cache"}) {
     for (int i = 0; i < 20; ++i) {
       m.try_emplace(Numbered(std::string(group) + ".http.option", i), "x");
     }
   }
   m.try_emplace(kKey, kValue);
+  return m;
+}
+
+void FlatMapLookup(const FlatMap& m, std::string& key) {
+  benchmark::DoNotOptimize(key);
+  char folded[64];
+  const std::size_t n = key.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = key[i];
+    folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  }
+  std::string value = m.find(absl::string_view(folded, n))->second;
+  benchmark::DoNotOptimize(value);
+}
+
+void BM_FlatHashMapLookup(benchmark::State& state) {
+  const FlatMap m = FlatMapFixture();
   std::string key = kKey;
   long before = g_allocations.load();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(key);
-    char folded[64];
-    const std::size_t n = key.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const char c = key[i];
-      folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-    }
-    std::string value = m.find(absl::string_view(folded, n))->second;
-    benchmark::DoNotOptimize(value);
-  }
+  for (auto _ : state) FlatMapLookup(m, key);
   ReportAllocations(state, before);
 }
 BENCHMARK(BM_FlatHashMapLookup);
@@ -240,15 +250,17 @@ void BM_GetStringFromOverride(benchmark::State& state) {
 BENCHMARK(BM_GetStringFromOverride)->Arg(0)->Arg(400);
 
 // A change and the lookup after it: what a change costs the next lookup.
+void SetThenGetString(Pellan& p, const convert::AnyValue& value) {
+  p.Set(kKey, value);
+  std::string got = p.GetString(kKey);
+  benchmark::DoNotOptimize(got);
+}
+
 void BM_SetThenGetString(benchmark::State& state) {
   LookupFixture f(static_cast<int>(state.range(0)));
   const convert::AnyValue value(kValue);
   long before = g_allocations.load();
-  for (auto _ : state) {
-    f.p.Set(kKey, value);
-    std::string got = f.p.GetString(kKey);
-    benchmark::DoNotOptimize(got);
-  }
+  for (auto _ : state) SetThenGetString(f.p, value);
   ReportAllocations(state, before);
   if (f.p.GetString(kKey) != kValue) state.SkipWithError("wrong value");
 }
@@ -335,3 +347,53 @@ BENCHMARK(BM_AllSettings)
 
 }  // namespace
 }  // namespace tavrik::config
+
+// Instruction counts (`--instructions=NAME`): 1,000 lookups in a steady
+// state, on fixtures made and used once before the counted run.
+int main(int argc, char** argv) {
+  using namespace tavrik::config;
+  constexpr int kRuns = 1000;
+  std::vector<CountedOperation> ops;
+  if (argc >= 2 && std::string_view(argv[1]).starts_with("--instructions=")) {
+    static const FlatMap flat = FlatMapFixture();
+    static std::string key = kKey;
+    static LookupFixture defaults(0);
+    static LookupFixture overridden(0);
+    static LookupFixture changed(0);
+    static const tavrik::convert::AnyValue value(kValue);
+    overridden.p.Set(kKey, kValue);
+    FlatMapLookup(flat, key);
+    (void)defaults.p.GetString(kKey);
+    (void)overridden.p.GetString(kKey);
+    SetThenGetString(changed.p, value);
+    ops = {
+        {"flat_hash_map_lookup_x1000",
+         [] {
+           for (int i = 0; i < kRuns; ++i) FlatMapLookup(flat, key);
+         }},
+        {"get_string_from_defaults_x1000",
+         [] {
+           for (int i = 0; i < kRuns; ++i) {
+             benchmark::DoNotOptimize(defaults.p.GetString(kKey));
+           }
+         }},
+        {"get_string_from_override_x1000",
+         [] {
+           for (int i = 0; i < kRuns; ++i) {
+             benchmark::DoNotOptimize(overridden.p.GetString(kKey));
+           }
+         }},
+        {"set_then_get_string_x1000",
+         [] {
+           for (int i = 0; i < kRuns; ++i) SetThenGetString(changed.p, value);
+         }},
+    };
+  }
+  const int counted = RunCountedOperation(argc, argv, ops);
+  if (counted >= 0) return counted;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
