@@ -3,8 +3,34 @@
 #include <algorithm>
 
 namespace tavrik::path {
+namespace {
+
+// True when Clean would give `p` back unchanged: no empty element (other
+// than the root), no trailing separator, no "." or ".." element. Most paths
+// a program builds are already clean, and this one pass is cheaper than
+// rebuilding them element by element.
+bool IsClean(std::string_view p) {
+  if (p.empty()) return false;
+  if (p.size() == 1) return p[0] == kSeparator || p[0] != '.';
+  std::size_t start = p[0] == kSeparator ? 1 : 0;
+  while (start < p.size()) {
+    std::size_t end = p.find(kSeparator, start);
+    if (end == std::string_view::npos) end = p.size();
+    const std::size_t len = end - start;
+    if (len == 0) return false;
+    if (p[start] == '.' && (len == 1 || (len == 2 && p[start + 1] == '.'))) {
+      return false;
+    }
+    if (end == p.size()) return true;
+    start = end + 1;
+  }
+  return false;  // a trailing separator
+}
+
+}  // namespace
 
 std::string Clean(std::string_view p) {
+  if (IsClean(p)) return std::string(p);
   if (p.empty()) return ".";
   const bool rooted = p[0] == kSeparator;
   const std::size_t n = p.size();
@@ -59,6 +85,7 @@ std::string Join(std::initializer_list<std::string_view> elements) {
     any = true;
   }
   if (!any) return "";
+  if (IsClean(joined)) return joined;
   return Clean(joined);
 }
 

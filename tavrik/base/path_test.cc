@@ -26,6 +26,13 @@ TEST(PathTest, Clean) {
       {"a/..", "."},
       {"a/..b/.c/", "a/..b/.c"},
       {"/go/src/app/cmd", "/go/src/app/cmd"},
+      {".", "."},
+      {"..", ".."},
+      {"x", "x"},
+      {"a/.", "a"},
+      {"/a/b/..", "/a"},
+      {".a/..b", ".a/..b"},
+      {"a/b//", "a/b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
