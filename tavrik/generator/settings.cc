@@ -76,7 +76,7 @@ License getLicense() {
   }
   if (config::IsSet("license"))
     return findLicense(config::GetString("license"));
-  return Licenses().find("apache")->second;
+  return findLicense("apache");
 }
 
 std::string copyrightLine() {
