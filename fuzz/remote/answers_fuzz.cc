@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrik/config/remote/internal.h"
+#include "tavrik/config/remote/internal/backend.h"
 
 namespace {
 

@@ -536,11 +536,11 @@ std::string BashScript(Command& root) {
 }  // namespace
 
 Error Command::GenBashCompletion(std::ostream& out) {
-  return command_internal::WriteScript(out, BashScript(*this));
+  return command::internal::WriteScript(out, BashScript(*this));
 }
 
 Error Command::GenBashCompletionFile(const std::string& filename) {
-  return command_internal::WriteScriptFile(filename, BashScript(*this));
+  return command::internal::WriteScriptFile(filename, BashScript(*this));
 }
 
 }  // namespace tavrik

@@ -215,9 +215,9 @@ complete -o default -F __@ID@_complete @PROG@
 
 std::string BashScriptV2(const Command& root, bool includeDesc) {
   const std::string name = root.Name();
-  return command_internal::FillScript(
-      kScript, {{"ID", command_internal::ShellIdentifier(name)},
-                {"PROG", command_internal::SingleQuoted(name)},
+  return command::internal::FillScript(
+      kScript, {{"ID", command::internal::ShellIdentifier(name)},
+                {"PROG", command::internal::SingleQuoted(name)},
                 {"NAME", name},
                 {"REQUEST", includeDesc ? kShellCompRequestCmd
                                         : kShellCompNoDescRequestCmd}});
@@ -226,13 +226,13 @@ std::string BashScriptV2(const Command& root, bool includeDesc) {
 }  // namespace
 
 Error Command::GenBashCompletionV2(std::ostream& out, bool includeDesc) {
-  return command_internal::WriteScript(out, BashScriptV2(*this, includeDesc));
+  return command::internal::WriteScript(out, BashScriptV2(*this, includeDesc));
 }
 
 Error Command::GenBashCompletionFileV2(const std::string& filename,
                                        bool includeDesc) {
-  return command_internal::WriteScriptFile(filename,
-                                           BashScriptV2(*this, includeDesc));
+  return command::internal::WriteScriptFile(filename,
+                                            BashScriptV2(*this, includeDesc));
 }
 
 }  // namespace tavrik

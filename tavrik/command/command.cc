@@ -735,7 +735,7 @@ Error Command::validateRequiredFlags() {
 
 convert::AnyValue Command::TemplateData() {
   if (object_ == nullptr)
-    object_ = std::make_unique<command_internal::CommandObject>(this);
+    object_ = std::make_unique<command::internal::CommandObject>(this);
   return convert::AnyValue::Borrowed(object_.get());
 }
 

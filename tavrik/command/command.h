@@ -50,7 +50,7 @@ namespace tavrik {
 
 class Command;
 
-namespace command_internal {
+namespace command::internal {
 class CommandObject;
 class Completer;
 
@@ -78,7 +78,7 @@ convert::AnyValue PrintOperand(const T& v) {
     return convert::AnyValue(v);
   }
 }
-}  // namespace command_internal
+}  // namespace command::internal
 
 // A rule across flags, marked on a command: the flags must be given
 // together, exclude each other, or at least one of them must be given.
@@ -338,19 +338,19 @@ class TAVRIK_EXPORT Command {
   template <typename... Ts>
   void Print(const Ts&... values) {
     const convert::AnyValue operands[] = {
-        command_internal::PrintOperand(values)..., {}};
+        command::internal::PrintOperand(values)..., {}};
     PrintValues(std::span<const convert::AnyValue>(operands, sizeof...(Ts)));
   }
   template <typename... Ts>
   void Println(const Ts&... values) {
     const convert::AnyValue operands[] = {
-        command_internal::PrintOperand(values)..., {}};
+        command::internal::PrintOperand(values)..., {}};
     PrintlnValues(std::span<const convert::AnyValue>(operands, sizeof...(Ts)));
   }
   template <typename... Ts>
   void Printf(std::string_view format, const Ts&... values) {
     const convert::AnyValue operands[] = {
-        command_internal::PrintOperand(values)..., {}};
+        command::internal::PrintOperand(values)..., {}};
     PrintfValues(format,
                  std::span<const convert::AnyValue>(operands, sizeof...(Ts)));
   }
@@ -467,8 +467,8 @@ class TAVRIK_EXPORT Command {
   Command& AddCompletionCommand();
 
  private:
-  friend class command_internal::CommandObject;
-  friend class command_internal::Completer;
+  friend class command::internal::CommandObject;
+  friend class command::internal::Completer;
 
   struct CalledAsRecord {
     std::string name;
@@ -600,7 +600,7 @@ class TAVRIK_EXPORT Command {
   // The command AddCompletionCommand added (one of ownedCommands_).
   Command* completionCommand_ = nullptr;
   // The template view of this record, created on first use.
-  std::unique_ptr<command_internal::CommandObject> object_;
+  std::unique_ptr<command::internal::CommandObject> object_;
 };
 
 }  // namespace tavrik

@@ -37,7 +37,7 @@ std::string DirectiveNames(ShellCompDirective d) {
   return out.empty() ? std::string("Default") : out;
 }
 
-namespace command_internal {
+namespace command::internal {
 namespace {
 
 // Discards everything written to it.
@@ -365,7 +365,7 @@ class Completer {
   Command& root_;
 };
 
-}  // namespace command_internal
+}  // namespace command::internal
 
 std::optional<Command::ExecuteResult> Command::completeIfRequested(
     const std::vector<std::string>& args) {
@@ -378,7 +378,7 @@ std::optional<Command::ExecuteResult> Command::completeIfRequested(
   // The shells always send the word being completed; without one it is "".
   if (words.empty()) words.emplace_back();
   const CompletionResult result =
-      command_internal::Completer(*this).Complete(std::move(words));
+      command::internal::Completer(*this).Complete(std::move(words));
 
   std::string out;
   for (const std::string& candidate : result.candidates) {

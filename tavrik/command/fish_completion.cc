@@ -113,9 +113,9 @@ complete -c @PROG@ -f -k -a '(__@ID@_complete)'
 
 std::string FishScript(const Command& root, bool includeDesc) {
   const std::string name = root.Name();
-  return command_internal::FillScript(
-      kScript, {{"ID", command_internal::ShellIdentifier(name)},
-                {"PROG", command_internal::SingleQuoted(name)},
+  return command::internal::FillScript(
+      kScript, {{"ID", command::internal::ShellIdentifier(name)},
+                {"PROG", command::internal::SingleQuoted(name)},
                 {"NAME", name},
                 {"REQUEST", includeDesc ? kShellCompRequestCmd
                                         : kShellCompNoDescRequestCmd}});
@@ -124,13 +124,13 @@ std::string FishScript(const Command& root, bool includeDesc) {
 }  // namespace
 
 Error Command::GenFishCompletion(std::ostream& out, bool includeDesc) {
-  return command_internal::WriteScript(out, FishScript(*this, includeDesc));
+  return command::internal::WriteScript(out, FishScript(*this, includeDesc));
 }
 
 Error Command::GenFishCompletionFile(const std::string& filename,
                                      bool includeDesc) {
-  return command_internal::WriteScriptFile(filename,
-                                           FishScript(*this, includeDesc));
+  return command::internal::WriteScriptFile(filename,
+                                            FishScript(*this, includeDesc));
 }
 
 }  // namespace tavrik

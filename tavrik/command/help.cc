@@ -210,7 +210,7 @@ bool Command::noTemplateInChain(const std::string Command::*field) const {
 
 Error Command::renderVersion() {
   if (noTemplateInChain(&Command::versionTemplate_) &&
-      command_internal::DefaultTemplateFuncsInUse()) {
+      command::internal::DefaultTemplateFuncsInUse()) {
     std::string out;
     std::string_view name = UseName(Use);
     if (!name.empty()) {
@@ -223,13 +223,13 @@ Error Command::renderVersion() {
     writeOut(out);
     return {};
   }
-  return command_internal::RenderTemplate(OutOrStdout(), VersionTemplate(),
-                                          TemplateData());
+  return command::internal::RenderTemplate(OutOrStdout(), VersionTemplate(),
+                                           TemplateData());
 }
 
 bool Command::defaultUsageTemplateInUse() const {
   return noTemplateInChain(&Command::usageTemplate_) &&
-         command_internal::DefaultTemplateFuncsInUse();
+         command::internal::DefaultTemplateFuncsInUse();
 }
 
 Error Command::DefaultUsageFunc(Command& c) {
@@ -238,7 +238,7 @@ Error Command::DefaultUsageFunc(Command& c) {
     c.writeErr(c.defaultUsageText());
     return {};
   }
-  Error err = command_internal::RenderTemplate(
+  Error err = command::internal::RenderTemplate(
       c.OutOrStderr(), c.UsageTemplate(), c.TemplateData());
   if (err) c.Println(err.Message());
   return err;
@@ -247,11 +247,11 @@ Error Command::DefaultUsageFunc(Command& c) {
 void Command::DefaultHelpFunc(Command& c, const std::vector<std::string>&) {
   c.mergePersistentFlags();
   if (c.noTemplateInChain(&Command::helpTemplate_) &&
-      command_internal::DefaultTemplateFuncsInUse()) {
+      command::internal::DefaultTemplateFuncsInUse()) {
     c.writeOut(c.defaultHelpText());
     return;
   }
-  Error err = command_internal::RenderTemplate(
+  Error err = command::internal::RenderTemplate(
       c.OutOrStdout(), c.HelpTemplate(), c.TemplateData());
   if (err) c.Println(err.Message());
 }
@@ -273,7 +273,7 @@ void HelpAction(Command& c, const std::vector<std::string>& args) {
 
 }  // namespace
 
-namespace command_internal {
+namespace command::internal {
 
 int ld(std::string_view s, std::string_view t, bool ignoreCase) {
   std::string ls, lt;
@@ -303,7 +303,7 @@ int ld(std::string_view s, std::string_view t, bool ignoreCase) {
   return row[t.size()];
 }
 
-}  // namespace command_internal
+}  // namespace command::internal
 
 Command::UsageFuncType Command::UsageFunc() const {
   if (usageFunc_) return usageFunc_;
@@ -364,7 +364,7 @@ std::string Command::usageString(bool defaultFuncsInUse) {
   if (defaultUsageFunc) {
     mergePersistentFlags();
     if (noTemplateInChain(&Command::usageTemplate_) &&
-        (defaultFuncsInUse || command_internal::DefaultTemplateFuncsInUse())) {
+        (defaultFuncsInUse || command::internal::DefaultTemplateFuncsInUse())) {
       return defaultUsageText();
     }
   }
@@ -442,7 +442,7 @@ std::vector<std::string> Command::SuggestionsFor(
   for (const Command* cmd : commands_) {
     if (!cmd->IsAvailableCommand()) continue;
     const std::string name = cmd->Name();
-    const bool byDistance = command_internal::ld(typedName, name, true) <=
+    const bool byDistance = command::internal::ld(typedName, name, true) <=
                             SuggestionsMinimumDistance;
     const bool byPrefix = unicode::ToLower(name).starts_with(typedLower);
     if (byDistance || byPrefix) suggestions.push_back(name);

@@ -503,7 +503,7 @@ TEST(EditDistanceTest, ByteWiseLevenshtein) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.s + "/" + c.t);
-    EXPECT_EQ(command_internal::ld(c.s, c.t, c.ignoreCase), c.want);
+    EXPECT_EQ(command::internal::ld(c.s, c.t, c.ignoreCase), c.want);
   }
 }
 

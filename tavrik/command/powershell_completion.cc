@@ -140,8 +140,8 @@ std::string PowerShellQuoted(std::string_view s) {
 
 std::string PowerShellScript(const Command& root, bool includeDesc) {
   const std::string name = root.Name();
-  return command_internal::FillScript(
-      kScript, {{"ID", command_internal::ShellIdentifier(name)},
+  return command::internal::FillScript(
+      kScript, {{"ID", command::internal::ShellIdentifier(name)},
                 {"PSNAME", PowerShellQuoted(name)},
                 {"PSEXE", PowerShellQuoted(name + ".exe")},
                 {"NAME", name},
@@ -152,13 +152,13 @@ std::string PowerShellScript(const Command& root, bool includeDesc) {
 }  // namespace
 
 Error Command::GenPowerShellCompletion(std::ostream& out, bool includeDesc) {
-  return command_internal::WriteScript(out,
-                                       PowerShellScript(*this, includeDesc));
+  return command::internal::WriteScript(out,
+                                        PowerShellScript(*this, includeDesc));
 }
 
 Error Command::GenPowerShellCompletionFile(const std::string& filename,
                                            bool includeDesc) {
-  return command_internal::WriteScriptFile(
+  return command::internal::WriteScriptFile(
       filename, PowerShellScript(*this, includeDesc));
 }
 

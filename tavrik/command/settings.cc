@@ -217,7 +217,7 @@ tmpl::FuncMap DefaultTemplateFuncs() {
   return funcs;
 }
 
-namespace command_internal {
+namespace command::internal {
 
 bool DefaultTemplateFuncsInUse() {
   const tmpl::FuncMap& funcs = Settings().templateFuncs;
@@ -252,5 +252,5 @@ Error RenderTemplate(std::ostream& out, std::string_view text,
   return tmpl->Execute(out, data);
 }
 
-}  // namespace command_internal
+}  // namespace command::internal
 }  // namespace tavrik

@@ -56,7 +56,7 @@ TAVRIK_EXPORT void AddTemplateFuncs(const tmpl::FuncMap& fns);
 // list or map as its first operand throws ProgrammingError.
 TAVRIK_EXPORT tmpl::FuncMap DefaultTemplateFuncs();
 
-namespace command_internal {
+namespace command::internal {
 // True while the functions that the default help, usage and version
 // templates call are the defaults (none replaced, no engine function
 // shadowed), so those texts can be rendered without the engine.
@@ -68,7 +68,7 @@ TAVRIK_EXPORT bool DefaultTemplateFuncsInUse();
 [[nodiscard]] TAVRIK_EXPORT Error RenderTemplate(std::ostream& out,
                                                  std::string_view text,
                                                  const convert::AnyValue& data);
-}  // namespace command_internal
+}  // namespace command::internal
 
 }  // namespace tavrik
 

@@ -123,11 +123,11 @@ std::string ZshScript(Command& root) {
 }  // namespace
 
 Error Command::GenZshCompletion(std::ostream& out) {
-  return command_internal::WriteScript(out, ZshScript(*this));
+  return command::internal::WriteScript(out, ZshScript(*this));
 }
 
 Error Command::GenZshCompletionFile(const std::string& filename) {
-  return command_internal::WriteScriptFile(filename, ZshScript(*this));
+  return command::internal::WriteScriptFile(filename, ZshScript(*this));
 }
 
 }  // namespace tavrik

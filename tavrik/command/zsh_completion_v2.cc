@@ -103,9 +103,9 @@ std::string FunctionName(std::string_view name) {
 
 std::string ZshScriptV2(const Command& root, bool includeDesc) {
   const std::string name = root.Name();
-  return command_internal::FillScript(
+  return command::internal::FillScript(
       kScript, {{"FN", FunctionName(name)},
-                {"PROG", command_internal::SingleQuoted(name)},
+                {"PROG", command::internal::SingleQuoted(name)},
                 {"NAME", name},
                 {"REQUEST", includeDesc ? kShellCompRequestCmd
                                         : kShellCompNoDescRequestCmd}});
@@ -114,13 +114,13 @@ std::string ZshScriptV2(const Command& root, bool includeDesc) {
 }  // namespace
 
 Error Command::GenZshCompletionV2(std::ostream& out, bool includeDesc) {
-  return command_internal::WriteScript(out, ZshScriptV2(*this, includeDesc));
+  return command::internal::WriteScript(out, ZshScriptV2(*this, includeDesc));
 }
 
 Error Command::GenZshCompletionFileV2(const std::string& filename,
                                       bool includeDesc) {
-  return command_internal::WriteScriptFile(filename,
-                                           ZshScriptV2(*this, includeDesc));
+  return command::internal::WriteScriptFile(filename,
+                                            ZshScriptV2(*this, includeDesc));
 }
 
 }  // namespace tavrik

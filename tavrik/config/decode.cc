@@ -66,7 +66,7 @@ DecoderConfig defaultDecoderConfig() {
   return config;
 }
 
-namespace decode_internal {
+namespace internal {
 
 namespace {
 
@@ -441,6 +441,6 @@ Error Decoder::Finish() {
   return DecodeError(std::move(errors_));
 }
 
-}  // namespace decode_internal
+}  // namespace internal
 
 }  // namespace tavrik::config

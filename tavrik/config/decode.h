@@ -123,7 +123,7 @@ template <typename T>
 [[nodiscard]] Error Decode(const convert::AnyValue& input, T& target,
                            const DecoderConfig& config);
 
-namespace decode_internal {
+namespace internal {
 
 // State of one decode, and the non-template conversions.
 class TAVRIK_EXPORT Decoder {
@@ -350,13 +350,13 @@ void DecodeValue(Decoder& d, std::string_view path,
   }
 }
 
-}  // namespace decode_internal
+}  // namespace internal
 
 template <typename T>
 Error Decode(const convert::AnyValue& input, T& target,
              const DecoderConfig& config) {
-  decode_internal::Decoder decoder(config);
-  decode_internal::DecodeValue(decoder, "", input, target);
+  internal::Decoder decoder(config);
+  internal::DecodeValue(decoder, "", input, target);
   return decoder.Finish();
 }
 

@@ -5,6 +5,7 @@
 #include "tavrik/base/strconv.h"
 #include "tavrik/base/unicode.h"
 #include "tavrik/convert/format.h"
+#include "tavrik/convert/internal/indirect.h"
 
 namespace tavrik::convert {
 namespace {
@@ -37,7 +38,7 @@ bool TruncateToInt64(double f, std::int64_t& out) {
 }
 
 Result<std::int64_t> ToInt64As(const AnyValue& input, std::string_view to) {
-  const AnyValue& v = indirect(input);
+  const AnyValue& v = internal::indirect(input);
   if (v.is_nothing()) return std::int64_t{0};
   if (v.is_signed()) return v.as_int();
   if (v.is_unsigned()) return static_cast<std::int64_t>(v.as_uint());
@@ -82,6 +83,8 @@ StringList Fields(std::string_view s) {
 
 }  // namespace
 
+namespace internal {
+
 const AnyValue& indirect(const AnyValue& v) {
   const AnyValue* at = &v;
   for (int i = 0; i < kMaxIndirections && at->kind() == Kind::kReference; ++i) {
@@ -104,8 +107,10 @@ const AnyValue& indirectToStringerOrError(const AnyValue& v) {
   return *at;
 }
 
+}  // namespace internal
+
 Result<bool> ToBoolE(const AnyValue& input) {
-  const AnyValue& v = indirect(input);
+  const AnyValue& v = internal::indirect(input);
   switch (v.kind()) {
     case Kind::kBool:
       return v.as_bool();
@@ -129,7 +134,7 @@ Result<std::int64_t> ToInt64E(const AnyValue& v) {
 std::int64_t ToInt64(const AnyValue& v) { return ToInt64E(v).value; }
 
 Result<double> ToFloat64E(const AnyValue& input) {
-  const AnyValue& v = indirect(input);
+  const AnyValue& v = internal::indirect(input);
   if (v.is_float()) return v.as_float();
   if (v.is_signed()) return static_cast<double>(v.as_int());
   if (v.is_unsigned()) return static_cast<double>(v.as_uint());
@@ -146,7 +151,7 @@ Result<double> ToFloat64E(const AnyValue& input) {
 double ToFloat64(const AnyValue& v) { return ToFloat64E(v).value; }
 
 Result<std::string> ToStringE(const AnyValue& input) {
-  const AnyValue& v = indirectToStringerOrError(input);
+  const AnyValue& v = internal::indirectToStringerOrError(input);
   switch (v.kind()) {
     case Kind::kNothing:
       return std::string();
@@ -194,7 +199,7 @@ Result<std::string> ToStringE(const AnyValue& input) {
 std::string ToString(const AnyValue& v) { return ToStringE(v).value; }
 
 Result<Time> ToTimeE(const AnyValue& input) {
-  const AnyValue& v = indirect(input);
+  const AnyValue& v = internal::indirect(input);
   switch (v.kind()) {
     case Kind::kTime:
       return v.as_time();
@@ -215,7 +220,7 @@ Result<Time> ToTimeE(const AnyValue& input) {
 Time ToTime(const AnyValue& v) { return ToTimeE(v).value; }
 
 Result<Duration> ToDurationE(const AnyValue& input) {
-  const AnyValue& v = indirect(input);
+  const AnyValue& v = internal::indirect(input);
   if (v.kind() == Kind::kDuration) return v.as_duration();
   if (v.is_signed() || v.is_unsigned()) return Duration{ToInt64(v)};
   if (v.is_float()) {

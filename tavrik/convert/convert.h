@@ -21,14 +21,6 @@
 
 namespace tavrik::convert {
 
-// Follows references until a value that is not a reference, or a null
-// reference, is reached (that null reference is the result). A cycle of
-// references ends the walk at the reference where it was detected.
-TAVRIK_EXPORT const AnyValue& indirect(const AnyValue& v);
-// The same, but also stops at a value that offers a text form or is an
-// error value.
-TAVRIK_EXPORT const AnyValue& indirectToStringerOrError(const AnyValue& v);
-
 // bool as is; nothing false; int (only that kind) true when not 0; the texts
 // "1", "t", "T", "TRUE", "true", "True" / "0", "f", "F", "FALSE", "false",
 // "False". Other texts give the reader's syntax error, other kinds
@@ -109,13 +101,6 @@ TAVRIK_EXPORT StringStringListMap ToStringMapStringSlice(const AnyValue& v);
 // 15:04:05" (with optional .000, .000000, .000000000). Fails with
 // "unable to parse date: <text>".
 [[nodiscard]] TAVRIK_EXPORT Result<Time> StringToDate(std::string_view s);
-
-// Tries each layout (written in the reference-time notation:
-// "2006-01-02T15:04:05Z07:00") in order and returns the first result that
-// reads the whole text, or the zero time point and
-// "unable to parse date: <text>".
-[[nodiscard]] TAVRIK_EXPORT Result<Time> parseDateWith(
-    std::string_view s, std::span<const std::string_view> layouts);
 
 // The layouts StringToDate tries, in order.
 TAVRIK_EXPORT std::span<const std::string_view> DateLayouts();

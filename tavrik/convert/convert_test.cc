@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tavrik/convert/format.h"
+#include "tavrik/convert/internal/indirect.h"
 
 namespace tavrik::convert {
 namespace {
@@ -26,15 +27,15 @@ class TextRecord : public Object {
 TEST(IndirectTest, FollowsReferencesToTheEnd) {
   AnyValue inner = Ref(5);
   AnyValue outer = Reference{std::make_shared<AnyValue>(inner)};
-  EXPECT_EQ(indirect(outer), AnyValue(5));
+  EXPECT_EQ(internal::indirect(outer), AnyValue(5));
   AnyValue null_ref = Reference{};
-  EXPECT_EQ(indirect(null_ref).kind(), Kind::kReference);
-  EXPECT_TRUE(indirect(AnyValue()).is_nothing());
-  EXPECT_EQ(indirectToStringerOrError(outer), AnyValue(5));
+  EXPECT_EQ(internal::indirect(null_ref).kind(), Kind::kReference);
+  EXPECT_TRUE(internal::indirect(AnyValue()).is_nothing());
+  EXPECT_EQ(internal::indirectToStringerOrError(outer), AnyValue(5));
   // A reference that points at itself ends the walk instead of looping.
   auto cell = std::make_shared<AnyValue>();
   *cell = Reference{cell};
-  EXPECT_EQ(indirect(*cell).kind(), Kind::kReference);
+  EXPECT_EQ(internal::indirect(*cell).kind(), Kind::kReference);
   EXPECT_EQ(ToInt(*cell), 0);
   *cell = AnyValue();  // break the cycle
 }

@@ -1,5 +1,7 @@
 // Date texts: layouts in the reference-time notation (Mon Jan 2 15:04:05 MST
 // 2006) read into time points.
+#include "tavrik/convert/internal/date.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -396,6 +398,8 @@ std::optional<Time> ParseWithLayout(std::string_view layout,
 
 std::span<const std::string_view> DateLayouts() { return kDateLayouts; }
 
+namespace internal {
+
 Result<Time> parseDateWith(std::string_view s,
                            std::span<const std::string_view> layouts) {
   for (std::string_view layout : layouts) {
@@ -404,8 +408,10 @@ Result<Time> parseDateWith(std::string_view s,
   return {Time(), Error("unable to parse date: " + std::string(s))};
 }
 
+}  // namespace internal
+
 Result<Time> StringToDate(std::string_view s) {
-  return parseDateWith(s, kDateLayouts);
+  return internal::parseDateWith(s, kDateLayouts);
 }
 
 }  // namespace tavrik::convert

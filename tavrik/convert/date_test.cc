@@ -1,3 +1,5 @@
+#include "tavrik/convert/internal/date.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -198,13 +200,14 @@ TEST(StringToDateTest, LocalZoneRules) {
 TEST(ParseDateWithTest, TriesLayoutsInOrder) {
   const std::string_view layouts[] = {"02 Jan 2006", "2006-01-02",
                                       "Jan _2 15:04:05.000"};
-  EXPECT_EQ(parseDateWith("2017-11-20", layouts).value.unix_seconds(), kDay);
+  EXPECT_EQ(internal::parseDateWith("2017-11-20", layouts).value.unix_seconds(),
+            kDay);
   // The layout's own fraction requires exactly its digits.
   const std::string_view millis[] = {"Jan _2 15:04:05.000"};
-  EXPECT_TRUE(parseDateWith("Nov 20 09:30:00.123", millis).ok());
-  EXPECT_FALSE(parseDateWith("Nov 20 09:30:00.12", millis).ok());
-  EXPECT_FALSE(parseDateWith("Nov 20 09:30:00.1234", millis).ok());
-  auto [t, err] = parseDateWith("x", {});
+  EXPECT_TRUE(internal::parseDateWith("Nov 20 09:30:00.123", millis).ok());
+  EXPECT_FALSE(internal::parseDateWith("Nov 20 09:30:00.12", millis).ok());
+  EXPECT_FALSE(internal::parseDateWith("Nov 20 09:30:00.1234", millis).ok());
+  auto [t, err] = internal::parseDateWith("x", {});
   EXPECT_EQ(t, Time());
   EXPECT_EQ(err.Message(), "unable to parse date: x");
   EXPECT_EQ(DateLayouts().size(), 22u);

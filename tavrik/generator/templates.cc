@@ -231,10 +231,10 @@ Result<std::string> executeTemplate(std::string_view templ,
   if (std::optional<std::string> text = RenderDirectly(templ, data, comments)) {
     return Result<std::string>(std::move(*text), Error());
   }
-  return templates_internal::ExecuteWithEngine(templ, data, comments);
+  return internal::ExecuteWithEngine(templ, data, comments);
 }
 
-namespace templates_internal {
+namespace internal {
 
 Result<std::string> ExecuteWithEngine(std::string_view templ,
                                       const convert::StringMap& data,
@@ -246,5 +246,5 @@ Result<std::string> ExecuteWithEngine(std::string_view templ,
   return Result<std::string>(out.str(), exec_err);
 }
 
-}  // namespace templates_internal
+}  // namespace internal
 }  // namespace tavrik::generator

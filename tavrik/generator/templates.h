@@ -26,7 +26,7 @@ enum class CommentStyle {
     std::string_view templ, const convert::StringMap& data,
     CommentStyle comments = CommentStyle::kSlashes);
 
-namespace templates_internal {
+namespace internal {
 
 // executeTemplate always through the template engine. Texts that use only
 // keys, "comment" and "if"/"else" over strings and booleans (every built-in
@@ -36,7 +36,7 @@ namespace templates_internal {
     std::string_view templ, const convert::StringMap& data,
     CommentStyle comments = CommentStyle::kSlashes);
 
-}  // namespace templates_internal
+}  // namespace internal
 
 }  // namespace tavrik::generator
 

@@ -121,8 +121,7 @@ TEST(ExecuteTemplateTest, DirectRenderingMatchesTheEngine) {
       for (const convert::StringMap& d : data) {
         SCOPED_TRACE(text.substr(0, 60));
         auto [got, err] = executeTemplate(text, d, style);
-        auto [want, want_err] =
-            templates_internal::ExecuteWithEngine(text, d, style);
+        auto [want, want_err] = internal::ExecuteWithEngine(text, d, style);
         EXPECT_EQ(got, want);
         EXPECT_EQ(err.Message(), want_err.Message());
       }

@@ -40,7 +40,7 @@ inline constexpr int kUTC = 32;          // date and time in UTC
 inline constexpr int kMsgPrefix = 64;    // prefix after the header
 inline constexpr int kStdFlags = kDate | kTime;
 
-namespace logging_internal {
+namespace internal {
 
 template <typename T>
 inline constexpr bool kIsText =
@@ -93,7 +93,7 @@ void AppendPrintln(fmt::memory_buffer& buf, const Args&... args) {
   buf.push_back('\n');
 }
 
-}  // namespace logging_internal
+}  // namespace internal
 
 // A copyable handle: copies share the writer, prefix, flags and lock. A
 // default-constructed Logger is absent and its calls do nothing. Safe to call
@@ -112,16 +112,14 @@ class TAVRIK_EXPORT Logger {
   // Operands one after another, spaces only between two non-text operands.
   template <typename... Args>
   void Print(const Args&... args) const {
-    Line([&](fmt::memory_buffer& buf) {
-      logging_internal::AppendPrint(buf, args...);
-    });
+    Line([&](fmt::memory_buffer& buf) { internal::AppendPrint(buf, args...); });
   }
 
   // Operands separated by single spaces.
   template <typename... Args>
   void Println(const Args&... args) const {
     Line([&](fmt::memory_buffer& buf) {
-      logging_internal::AppendPrintln(buf, args...);
+      internal::AppendPrintln(buf, args...);
     });
   }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tavrik/logging/log_counter.h"
+#include "tavrik/logging/internal/log_counter.h"
 #include "tavrik/logging/writer.h"
 
 // ThreadSanitizer's runtime defines operator new and delete itself, so a
@@ -151,7 +151,7 @@ TEST(LoggerTest, UtcHeaderUsesUtc) {
 }
 
 TEST(LoggerTest, ContentIgnoringWritersSkipFormatting) {
-  auto counter = std::make_shared<logCounter>();
+  auto counter = std::make_shared<internal::logCounter>();
   int built = 0;
   auto make = [&] {
     ++built;
@@ -186,7 +186,7 @@ TEST(LoggerTest, SuppressedLinesDoNotAllocate) {
 #ifdef TAVRIK_NO_ALLOCATION_COUNT
   GTEST_SKIP() << "allocations are not counted under ThreadSanitizer";
 #endif
-  auto counter = std::make_shared<logCounter>();
+  auto counter = std::make_shared<internal::logCounter>();
   const Logger counted(counter, "p ", kStdFlags);
   const Logger discarded(MultiWriter({counter, DiscardWriter()}), "p ", 0);
   // Long enough that formatting it would need heap memory.

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "tavrik/logging/internal/log_counter.h"
+
 namespace tavrik::logging {
 namespace {
 
@@ -51,7 +53,7 @@ Notepad NewNotepad(Threshold out_threshold, Threshold log_threshold,
 void Notepad::init() {
   auto combined = MultiWriter({outHandle_, logHandle_});
   for (std::size_t t = 0; t < loggers_.size(); ++t) {
-    auto counter = std::make_shared<logCounter>();
+    auto counter = std::make_shared<internal::logCounter>();
     logCounters_[t] = counter;
     const int level = static_cast<int>(t);
     std::string line_prefix = prefix_;

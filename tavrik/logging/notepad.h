@@ -22,11 +22,14 @@
 #include <string_view>
 
 #include "tavrik/base/export.h"
-#include "tavrik/logging/log_counter.h"
 #include "tavrik/logging/logger.h"
 #include "tavrik/logging/writer.h"
 
 namespace tavrik::logging {
+
+namespace internal {
+class logCounter;
+}  // namespace internal
 
 // A level, as a plain integer; values outside 0 to 6 are allowed as
 // thresholds (above 6 nothing passes, at or below 0 everything does).
@@ -61,7 +64,7 @@ struct TAVRIK_EXPORT Feedback {
   template <typename... Args>
   void Print(const Args&... args) const {
     fmt::memory_buffer buf;
-    logging_internal::AppendPrint(buf, args...);
+    internal::AppendPrint(buf, args...);
     output(std::string_view(buf.data(), buf.size()));
   }
   // An fmt format string and its arguments.
@@ -76,7 +79,7 @@ struct TAVRIK_EXPORT Feedback {
   template <typename... Args>
   void Println(const Args&... args) const {
     fmt::memory_buffer buf;
-    logging_internal::AppendPrintln(buf, args...);
+    internal::AppendPrintln(buf, args...);
     output(std::string_view(buf.data(), buf.size()));
   }
 
@@ -141,7 +144,7 @@ class TAVRIK_EXPORT Notepad {
   Threshold stdoutThreshold_;
   std::string prefix_;
   int flags_ = 0;
-  std::array<std::shared_ptr<logCounter>, 7> logCounters_;
+  std::array<std::shared_ptr<internal::logCounter>, 7> logCounters_;
 };
 
 // A notepad writing levels from `out_threshold` up to `out_handle` (the

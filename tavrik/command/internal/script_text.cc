@@ -2,7 +2,7 @@
 
 #include "tavrik/fs/os.h"
 
-namespace tavrik::command_internal {
+namespace tavrik::command::internal {
 
 std::string FillScript(
     std::string_view text,
@@ -82,4 +82,4 @@ Error WriteScriptFile(const std::string& filename, const std::string& script) {
   return written;
 }
 
-}  // namespace tavrik::command_internal
+}  // namespace tavrik::command::internal

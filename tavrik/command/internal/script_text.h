@@ -12,7 +12,7 @@
 
 #include "tavrik/base/error.h"
 
-namespace tavrik::command_internal {
+namespace tavrik::command::internal {
 
 // `text` with every "@KEY@" of `fills` replaced by its value.
 std::string FillScript(
@@ -34,6 +34,6 @@ std::string SingleQuoted(std::string_view s);
 [[nodiscard]] Error WriteScriptFile(const std::string& filename,
                                     const std::string& script);
 
-}  // namespace tavrik::command_internal
+}  // namespace tavrik::command::internal
 
 #endif  // TAVRIK_COMMAND_INTERNAL_SCRIPT_TEXT_H_

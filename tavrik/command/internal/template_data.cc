@@ -8,7 +8,7 @@
 
 #include "tavrik/command/command.h"
 
-namespace tavrik::command_internal {
+namespace tavrik::command::internal {
 namespace {
 
 using convert::AnyValue;
@@ -277,4 +277,4 @@ AnyValue FlagSetData(std::unique_ptr<flags::FlagSet> set) {
       std::make_shared<FlagSetObject>(std::move(set))));
 }
 
-}  // namespace tavrik::command_internal
+}  // namespace tavrik::command::internal

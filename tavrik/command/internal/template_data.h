@@ -14,7 +14,7 @@
 namespace tavrik {
 class Command;
 
-namespace command_internal {
+namespace command::internal {
 
 // The view of one command; it lives inside the command it shows.
 class CommandObject final : public convert::Object {
@@ -31,7 +31,7 @@ class CommandObject final : public convert::Object {
 convert::AnyValue FlagSetData(flags::FlagSet& set);
 convert::AnyValue FlagSetData(std::unique_ptr<flags::FlagSet> set);
 
-}  // namespace command_internal
+}  // namespace command::internal
 }  // namespace tavrik
 
 #endif  // TAVRIK_COMMAND_INTERNAL_TEMPLATE_DATA_H_

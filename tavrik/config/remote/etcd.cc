@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "tavrik/config/remote/internal.h"
+#include "tavrik/config/remote/internal/backend.h"
 
 namespace tavrik::config::remote::internal {
 

@@ -18,7 +18,7 @@
 
 #include "tavrik/config/pellan.h"
 #include "tavrik/config/remote/hostile_server.h"
-#include "tavrik/config/remote/internal.h"
+#include "tavrik/config/remote/internal/backend.h"
 #include "tavrik/config/remote/remote.h"
 
 namespace tavrik::config::remote {

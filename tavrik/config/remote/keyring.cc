@@ -12,7 +12,7 @@
 #include <string>
 
 #include "tavrik/base/quote.h"
-#include "tavrik/config/remote/internal.h"
+#include "tavrik/config/remote/internal/backend.h"
 
 namespace tavrik::config::remote::internal {
 

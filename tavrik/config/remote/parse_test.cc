@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tavrik/config/remote/internal.h"
+#include "tavrik/config/remote/internal/backend.h"
 
 namespace tavrik::config::remote::internal {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tavrik/base/quote.h"
-#include "tavrik/config/remote/internal.h"
+#include "tavrik/config/remote/internal/backend.h"
 
 namespace tavrik::config::remote {
 

@@ -19,7 +19,7 @@
 
 #include "tavrik/base/test_temp_dir.h"
 #include "tavrik/config/pellan.h"
-#include "tavrik/config/remote/internal.h"
+#include "tavrik/config/remote/internal/backend.h"
 
 namespace tavrik::config::remote {
 namespace {

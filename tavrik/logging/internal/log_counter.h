@@ -1,7 +1,7 @@
 // logCounter: a byte sink that counts the writes it receives. A line logger
 // hands each line to its writer in one write, so the count is a line count.
-#ifndef TAVRIK_LOGGING_LOG_COUNTER_H_
-#define TAVRIK_LOGGING_LOG_COUNTER_H_
+#ifndef TAVRIK_LOGGING_INTERNAL_LOG_COUNTER_H_
+#define TAVRIK_LOGGING_INTERNAL_LOG_COUNTER_H_
 
 #include <atomic>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include "tavrik/base/export.h"
 #include "tavrik/logging/writer.h"
 
-namespace tavrik::logging {
+namespace tavrik::logging::internal {
 
 // Every operation is atomic, so lines logged from several threads are counted
 // without loss.
@@ -33,6 +33,6 @@ class TAVRIK_EXPORT logCounter final : public Writer {
   std::atomic<std::uint64_t> counter_{0};
 };
 
-}  // namespace tavrik::logging
+}  // namespace tavrik::logging::internal
 
-#endif  // TAVRIK_LOGGING_LOG_COUNTER_H_
+#endif  // TAVRIK_LOGGING_INTERNAL_LOG_COUNTER_H_

@@ -1,8 +1,8 @@
 // Pieces of the remote back-end: endpoint lists, the HTTP calls with their
 // cancellation and bounds, the etcd and Consul clients and the reading of
 // their answers, and keyring decryption.
-#ifndef TAVRIK_CONFIG_REMOTE_INTERNAL_H_
-#define TAVRIK_CONFIG_REMOTE_INTERNAL_H_
+#ifndef TAVRIK_CONFIG_REMOTE_INTERNAL_BACKEND_H_
+#define TAVRIK_CONFIG_REMOTE_INTERNAL_BACKEND_H_
 
 #include <signal.h>
 
@@ -206,4 +206,4 @@ TAVRIK_EXPORT Result<std::string> Decrypt(const std::string& keyring,
 
 }  // namespace tavrik::config::remote::internal
 
-#endif  // TAVRIK_CONFIG_REMOTE_INTERNAL_H_
+#endif  // TAVRIK_CONFIG_REMOTE_INTERNAL_BACKEND_H_
