@@ -156,20 +156,38 @@ function(tavrik_add_umbrella)
   add_library(tavrik::tavrik ALIAS tavrik_umbrella)
 endfunction()
 
-# tavrik_cc_test(NAME flags SRCS a_test.cc DEPS tavrik::flags) builds the
-# GoogleTest program tavrik_<NAME>_test and registers each case with CTest.
+# tavrik_cc_test(NAME flags SRCS a_test.cc DEPS tavrik::flags [THREADS])
+# builds the GoogleTest program tavrik_<NAME>_test and registers each case
+# with CTest. THREADS marks the programs of code that starts threads: their
+# cases carry the CTest label "threads" (ctest -L threads) and the target
+# tavrik_thread_tests builds just those programs, for the ThreadSanitizer run.
 function(tavrik_cc_test)
   if(NOT TAVRIK_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "NAME" "SRCS;DEPS" ${ARGN})
+  cmake_parse_arguments(T "THREADS" "NAME" "SRCS;DEPS" ${ARGN})
   set(target tavrik_${T_NAME}_test)
   add_executable(${target} ${T_SRCS})
   target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${TAVRIK_WARNINGS})
+  set(labels "")
+  if(T_THREADS)
+    set(labels LABELS threads)
+    set_property(GLOBAL APPEND PROPERTY TAVRIK_THREAD_TESTS ${target})
+  endif()
   # Every case ends within seconds; the timeout turns a hang (a peer that
   # never answers, a lost wake-up) into a failure instead of a stalled run.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "TAVRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-               TIMEOUT 180)
+               TIMEOUT 180 ${labels})
+endfunction()
+
+# The target tavrik_thread_tests: every test program marked THREADS.
+# Called once all tests are defined.
+function(tavrik_add_thread_tests)
+  get_property(targets GLOBAL PROPERTY TAVRIK_THREAD_TESTS)
+  add_custom_target(tavrik_thread_tests)
+  if(targets)
+    add_dependencies(tavrik_thread_tests ${targets})
+  endif()
 endfunction()
