@@ -201,59 +201,53 @@ class TAVRIK_EXPORT AnyValue {
 
  private:
   // The bytes of a text: up to kInline of them in place, longer texts in one
-  // immutable block shared by every copy and freed with the last one.
+  // immutable block shared by every copy and freed with the last one. Either
+  // way `data_` points at the first byte, so reading a text costs two loads.
   class Text {
    public:
     explicit Text(std::string_view s) : size_(s.size()) {
       if (size_ <= kInline) {
-        if (size_ != 0) std::memcpy(bytes_.chars, s.data(), size_);
+        if (size_ != 0) std::memcpy(local_, s.data(), size_);
+        data_ = local_;
       } else {
-        bytes_.block = Block::Make(s);
+        data_ = Block::Make(s)->chars();
       }
     }
-    Text(const Text& other) noexcept
-        : size_(other.size_), bytes_(other.bytes_) {
-      if (size_ > kInline) bytes_.block->Acquire();
-    }
-    Text(Text&& other) noexcept : size_(other.size_), bytes_(other.bytes_) {
-      other.size_ = 0;
-    }
+    Text(const Text& other) noexcept { CopyFrom(other); }
+    Text(Text&& other) noexcept { StealFrom(other); }
     Text& operator=(const Text& other) noexcept {
-      // Acquired first, so that assigning a text to itself keeps its block.
-      if (other.size_ > kInline) other.bytes_.block->Acquire();
-      if (size_ > kInline) bytes_.block->Release();
-      size_ = other.size_;
-      bytes_ = other.bytes_;
+      if (this != &other) {
+        Drop();
+        CopyFrom(other);
+      }
       return *this;
     }
     Text& operator=(Text&& other) noexcept {
       if (this != &other) {
-        if (size_ > kInline) bytes_.block->Release();
-        size_ = other.size_;
-        bytes_ = other.bytes_;
-        other.size_ = 0;
+        Drop();
+        StealFrom(other);
       }
       return *this;
     }
-    ~Text() {
-      if (size_ > kInline) bytes_.block->Release();
-    }
+    ~Text() { Drop(); }
 
-    std::string_view view() const {
-      return std::string_view(
-          size_ > kInline ? bytes_.block->chars() : bytes_.chars, size_);
-    }
+    std::string_view view() const { return std::string_view(data_, size_); }
     friend bool operator==(const Text& a, const Text& b) {
       return a.view() == b.view();
     }
 
    private:
-    static constexpr std::size_t kInline = 24;
+    static constexpr std::size_t kInline = 16;
 
     // A reference count followed by the bytes.
     class Block {
      public:
       static Block* Make(std::string_view s);
+      // The block whose bytes start at `chars`.
+      static Block* Of(const char* chars) {
+        return reinterpret_cast<Block*>(const_cast<char*>(chars) -
+                                        sizeof(Block));
+      }
       void Acquire() { refs_.fetch_add(1, std::memory_order_relaxed); }
       void Release() {
         if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) Free();
@@ -268,13 +262,37 @@ class TAVRIK_EXPORT AnyValue {
       std::atomic<std::size_t> refs_{1};
     };
 
-    union Bytes {
-      char chars[kInline];
-      Block* block;
-    };
+    // The whole in-place buffer is copied: a copy of fixed size needs no
+    // call.
+    void CopyFrom(const Text& other) {
+      size_ = other.size_;
+      if (size_ <= kInline) {
+        std::memcpy(local_, other.local_, kInline);
+        data_ = local_;
+      } else {
+        data_ = other.data_;
+        Block::Of(data_)->Acquire();
+      }
+    }
+    // CopyFrom that leaves `other` empty instead of sharing its block.
+    void StealFrom(Text& other) {
+      size_ = other.size_;
+      if (size_ <= kInline) {
+        std::memcpy(local_, other.local_, kInline);
+        data_ = local_;
+      } else {
+        data_ = other.data_;
+      }
+      other.size_ = 0;
+      other.data_ = other.local_;
+    }
+    void Drop() {
+      if (size_ > kInline) Block::Of(data_)->Release();
+    }
 
+    const char* data_;
     std::size_t size_;
-    Bytes bytes_{};
+    char local_[kInline] = {};
   };
 
   using Storage =

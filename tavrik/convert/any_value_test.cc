@@ -23,9 +23,9 @@ TEST(AnyValueTest, KindsAndAccess) {
 }
 
 TEST(AnyValueTest, TextsOfEverySizeSurviveCopiesMovesAndAssignments) {
-  // Around the size held in place (24 bytes), with a zero byte inside.
+  // Around the size held in place (16 bytes), with a zero byte inside.
   std::vector<std::string> texts;
-  for (std::size_t n : {0, 1, 7, 23, 24, 25, 40, 1000}) {
+  for (std::size_t n : {0, 1, 7, 15, 16, 17, 24, 25, 40, 1000}) {
     std::string t;
     for (std::size_t i = 0; i < n; ++i)
       t.push_back(static_cast<char>('a' + i % 26));
@@ -42,7 +42,7 @@ TEST(AnyValueTest, TextsOfEverySizeSurviveCopiesMovesAndAssignments) {
     EXPECT_EQ(copy.Hash(), v.Hash());
     EXPECT_EQ(copy.Hash(), AnyValue::Bytes(std::string(t)).Hash());
     // A long text is one buffer for every copy.
-    if (t.size() > 24) {
+    if (t.size() > 16) {
       EXPECT_EQ(copy.as_text().data(), v.as_text().data());
     }
     AnyValue moved = std::move(copy);
@@ -64,7 +64,7 @@ TEST(AnyValueTest, TextsOfEverySizeSurviveCopiesMovesAndAssignments) {
     EXPECT_EQ(v.as_text(), t);
   }
   // Order and equality are those of the bytes, whatever their form.
-  EXPECT_LT(AnyValue(texts[4]), AnyValue(texts[5]));
+  EXPECT_LT(AnyValue(texts[4]), AnyValue(texts[5]));  // 16 and 17 bytes
   EXPECT_LT(AnyValue(std::string(30, 'a')), AnyValue("b"));
   EXPECT_NE(AnyValue(texts[5]), AnyValue::Bytes(texts[5]));  // other kind
 }
