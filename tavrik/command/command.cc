@@ -288,12 +288,23 @@ std::ostream& Command::OutOrStderr() const {
   return out != nullptr ? *out : StandardError();
 }
 
+// Without a stream of their own the texts go to the standard streams
+// without asking for them, so that a program that never writes through
+// them does not set them up.
 void Command::writeOut(std::string_view text) const {
-  WriteText(OutOrStdout(), text);
+  if (std::ostream* out = NearestOutput()) {
+    WriteText(*out, text);
+  } else {
+    WriteStandardOutput(text);
+  }
 }
 
 void Command::writeErr(std::string_view text) const {
-  WriteText(OutOrStderr(), text);
+  if (std::ostream* out = NearestOutput()) {
+    WriteText(*out, text);
+  } else {
+    WriteStandardError(text);
+  }
 }
 
 void Command::PrintText(std::string_view text) { OutOrStderr() << text; }

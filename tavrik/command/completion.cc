@@ -4,13 +4,14 @@
 #include "tavrik/command/completion.h"
 
 #include <algorithm>
-#include <iostream>
+#include <ostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "tavrik/base/standard_streams.h"
 #include "tavrik/command/annotations.h"
 #include "tavrik/command/command.h"
 #include "tavrik/command/settings.h"
@@ -47,13 +48,13 @@ class NullBuffer : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
-// Sends std::cout nowhere while alive: the shell reads the candidates from
-// standard output, so whatever initializers and completion functions print
+// Sends standard output nowhere while alive: the shell reads the candidates
+// from standard output, so whatever initializers and completion functions print
 // there must not reach it.
 class MutedStdout {
  public:
-  MutedStdout() : saved_(std::cout.rdbuf(&null_)) {}
-  ~MutedStdout() { std::cout.rdbuf(saved_); }
+  MutedStdout() : saved_(StandardOutput().rdbuf(&null_)) {}
+  ~MutedStdout() { StandardOutput().rdbuf(saved_); }
   MutedStdout(const MutedStdout&) = delete;
   MutedStdout& operator=(const MutedStdout&) = delete;
 
@@ -204,7 +205,7 @@ class Completer {
 
  private:
   static CompletionResult Failure(const std::string& message) {
-    std::cerr << message << "\n";
+    StandardError() << message << "\n";
     return {{}, ShellCompDirective::Error};
   }
 
@@ -392,8 +393,8 @@ std::optional<Command::ExecuteResult> Command::completeIfRequested(
   out += std::to_string(static_cast<unsigned>(result.directive));
   out += '\n';
   OutOrStdout() << out << std::flush;
-  std::cerr << "Completion ended with directive: "
-            << DirectiveNames(result.directive) << "\n";
+  StandardError() << "Completion ended with directive: "
+                  << DirectiveNames(result.directive) << "\n";
   return ExecuteResult{this, Error()};
 }
 
