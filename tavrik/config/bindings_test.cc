@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tavrik/config/flags.h"
+#include "tavrik/config/internal/flag_values.h"
 #include "tavrik/config/internal/registry.h"
 #include "tavrik/config/pellan.h"
 #include "tavrik/config/test_util.h"
@@ -442,7 +443,7 @@ TEST(BindQuilletsTest, FlagValueSetVisitsInTheSetsOrder) {
   flags::FlagSet set("test", flags::HandleByReturn);
   set.String("b", "", "");
   set.String("a", "", "");
-  quilletValueSet adapter(set);
+  internal::quilletValueSet adapter(set);
   std::vector<std::string> names;
   adapter.VisitAll([&](std::shared_ptr<FlagValue> flag) {
     names.push_back(flag->Name() + ":" + flag->ValueType());

@@ -16,6 +16,7 @@
 
 #include "tavrik/base/path.h"
 #include "tavrik/base/quote.h"
+#include "tavrik/config/internal/files.h"
 #include "tavrik/config/internal/keys.h"
 #include "tavrik/config/internal/registry.h"
 #include "tavrik/config/internal/settings_maps.h"
@@ -36,8 +37,10 @@ using convert::AnyMap;
 using convert::AnyValue;
 using convert::Kind;
 using convert::StringMap;
+using internal::absPathify;
 using internal::FoldKey;
 using internal::insensitiviseMap;
+using internal::mergeMaps;
 using internal::Registry;
 
 namespace {
@@ -138,6 +141,8 @@ std::string FormatPathList(const std::vector<std::string>& paths) {
   return out;
 }
 
+namespace internal {
+
 std::string absPathify(std::string_view in) {
   logging::INFO().Println("Trying to resolve absolute path to", in);
   std::string p(in);
@@ -167,6 +172,8 @@ std::string absPathify(std::string_view in) {
   cwd.resize(std::char_traits<char>::length(cwd.c_str()));
   return path::Join({cwd, p});
 }
+
+}  // namespace internal
 
 namespace {
 
@@ -238,7 +245,9 @@ void MergeLevel(const StringMap& src, const StringMap& tgt, const AnyMap* itgt,
 
 }  // namespace
 
-void mergeMaps(const StringMap& src, const StringMap& tgt, const AnyMap* itgt) {
+namespace internal {
+
+void mergeMaps(const StringMap& src, StringMap& tgt, const AnyMap* itgt) {
   // Nested maps wait in a list instead of a recursion, so that no depth of
   // nesting can exhaust the stack.
   std::vector<MergePair> pending;
@@ -251,6 +260,8 @@ void mergeMaps(const StringMap& src, const StringMap& tgt, const AnyMap* itgt) {
                pending);
   }
 }
+
+}  // namespace internal
 
 // Pellan's file methods.
 

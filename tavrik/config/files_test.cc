@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrik/config/internal/files.h"
 #include "tavrik/config/internal/registry.h"
 #include "tavrik/config/pellan.h"
 #include "tavrik/config/test_util.h"
@@ -355,7 +356,7 @@ TEST(MergeMapsTest, AnyMapsMergeThroughStringKeys) {
   tgt.Set(AnyValue("y"), AnyValue(3));
   StringMap s{{"m", AnyValue(src)}};
   StringMap t{{"M", AnyValue(tgt)}};
-  mergeMaps(s, t, nullptr);
+  internal::mergeMaps(s, t, nullptr);
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(convert::FormatValue(*t.Find("M")), "map[2:two x:1 y:3]");
 }
@@ -364,13 +365,13 @@ TEST(MergeMapsTest, MirrorReceivesStoredEntries) {
   StringMap src{{"new", AnyValue(1)}, {"Old", AnyValue(2)}};
   StringMap tgt{{"old", AnyValue(0)}};
   convert::AnyMap mirror;
-  mergeMaps(src, tgt, &mirror);
+  internal::mergeMaps(src, tgt, &mirror);
   EXPECT_EQ(convert::FormatValue(AnyValue(tgt)), "map[new:1 old:2]");
   EXPECT_EQ(convert::FormatValue(AnyValue(mirror)), "map[new:1 old:2]");
 
   // Of two target keys that match ignoring case the first in order wins.
   StringMap both{{"K", AnyValue(1)}, {"k", AnyValue(2)}};
-  mergeMaps(StringMap{{"k", AnyValue(9)}}, both, nullptr);
+  internal::mergeMaps(StringMap{{"k", AnyValue(9)}}, both, nullptr);
   EXPECT_EQ(convert::FormatValue(AnyValue(both)), "map[K:9 k:2]");
 }
 
@@ -677,7 +678,7 @@ TEST(AbsPathifyTest, ExpandsVariablesAndResolves) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.in);
-    EXPECT_EQ(absPathify(c.in), c.want);
+    EXPECT_EQ(internal::absPathify(c.in), c.want);
   }
 }
 
@@ -704,7 +705,7 @@ TEST_F(FilesTest, RelativePathWithoutWorkingDirectory) {
   ASSERT_EQ(::chdir(Path("gone").c_str()), 0);
   ASSERT_EQ(::rmdir(Path("gone").c_str()), 0);
   std::uint64_t errors = LogCount(logging::kLevelError);
-  std::string result = absPathify("rel");
+  std::string result = internal::absPathify("rel");
   p.AddConfigPath("rel");
   ASSERT_EQ(::chdir(saved), 0);
   EXPECT_EQ(result, "");

@@ -39,37 +39,6 @@ class TAVRIK_EXPORT FlagValueSet {
       const std::function<void(std::shared_ptr<FlagValue>)>& fn) = 0;
 };
 
-// FlagValue over a flag of the flag library. A flag owned by a
-// std::shared_ptr (as flag sets hold them) is kept alive by the adapter; any
-// other flag must outlive it.
-class TAVRIK_EXPORT quilletValue final : public FlagValue {
- public:
-  explicit quilletValue(flags::Flag* flag);
-
-  bool HasChanged() const override { return flag_->Changed; }
-  std::string Name() const override { return flag_->Name; }
-  std::string ValueString() const override;
-  std::string ValueType() const override;
-
-  flags::Flag* flag() const { return flag_.get(); }
-
- private:
-  std::shared_ptr<flags::Flag> flag_;
-};
-
-// FlagValueSet over a flag set, visited in the set's own visiting order. The
-// set must outlive the adapter.
-class TAVRIK_EXPORT quilletValueSet final : public FlagValueSet {
- public:
-  explicit quilletValueSet(flags::FlagSet& flags) : flags_(&flags) {}
-
-  void VisitAll(
-      const std::function<void(std::shared_ptr<FlagValue>)>& fn) override;
-
- private:
-  flags::FlagSet* flags_;
-};
-
 }  // namespace tavrik::config
 
 #endif  // TAVRIK_CONFIG_FLAGS_H_

@@ -8,6 +8,7 @@
 #include "tavrik/base/standard_streams.h"
 #include "tavrik/base/unicode.h"
 #include "tavrik/config/internal/conversions.h"
+#include "tavrik/config/internal/flag_values.h"
 #include "tavrik/config/internal/map_layer.h"
 #include "tavrik/config/internal/registry.h"
 #include "tavrik/config/internal/settings_maps.h"
@@ -638,12 +639,12 @@ Error Pellan::BindFlagValues(FlagValueSet& flags) {
 
 Error Pellan::BindQuillet(std::string_view key, flags::Flag* flag) {
   if (flag == nullptr) return BindFlagValue(key, nullptr);
-  return BindFlagValue(key, std::make_shared<quilletValue>(flag));
+  return BindFlagValue(key, std::make_shared<internal::quilletValue>(flag));
 }
 
 Error Pellan::BindQuillets(flags::FlagSet* flags) {
   if (flags == nullptr) return Error();
-  quilletValueSet set(*flags);
+  internal::quilletValueSet set(*flags);
   return BindFlagValues(set);
 }
 

@@ -213,7 +213,7 @@ class TAVRIK_EXPORT Pellan {
                                     std::shared_ptr<FlagValue> flag);
   // Binds every flag of the group under its own name; always succeeds.
   [[nodiscard]] Error BindFlagValues(FlagValueSet& flags);
-  // BindFlagValue over a flag of the flag library (see quilletValue).
+  // BindFlagValue over a flag of the flag library, read when looked up.
   [[nodiscard]] Error BindQuillet(std::string_view key, flags::Flag* flag);
   // Binds every flag of the set under its own name, lower-cased; a null set
   // binds nothing. Always succeeds.

@@ -8,6 +8,7 @@
 
 #include "tavrik/base/quote.h"
 #include "tavrik/config/internal/registry.h"
+#include "tavrik/config/internal/remote_provider.h"
 #include "tavrik/config/watch.h"
 #include "tavrik/logging/default_notepad.h"
 
@@ -89,7 +90,7 @@ Error Pellan::AddSecureRemoteProvider(std::string_view provider,
                rp->Path() == path && rp->SecretKeyring() == secretkeyring;
       });
   if (!present) {
-    providers.push_back(std::make_shared<defaultRemoteProvider>(
+    providers.push_back(std::make_shared<internal::defaultRemoteProvider>(
         std::string(provider), std::string(endpoint), std::string(path),
         std::string(secretkeyring)));
   }

@@ -42,29 +42,6 @@ inline constexpr std::array<std::string_view, 2> SupportedRemoteProviders = {
 inline constexpr std::string_view kRemoteImportPath =
     "tavrik.dev/pellan/remote";
 
-// The provider record that AddRemoteProvider and AddSecureRemoteProvider
-// store.
-class TAVRIK_EXPORT defaultRemoteProvider final : public RemoteProvider {
- public:
-  defaultRemoteProvider(std::string provider, std::string endpoint,
-                        std::string path, std::string secretKeyring)
-      : provider_(std::move(provider)),
-        endpoint_(std::move(endpoint)),
-        path_(std::move(path)),
-        secretKeyring_(std::move(secretKeyring)) {}
-
-  std::string Endpoint() const override { return endpoint_; }
-  std::string Path() const override { return path_; }
-  std::string Provider() const override { return provider_; }
-  std::string SecretKeyring() const override { return secretKeyring_; }
-
- private:
-  std::string provider_;
-  std::string endpoint_;
-  std::string path_;
-  std::string secretKeyring_;
-};
-
 // One value delivered by a back-end's watch: the configuration text, or the
 // error that stopped the back-end from getting one.
 struct TAVRIK_EXPORT RemoteResponse {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tavrik/config/files.h"
+#include "tavrik/config/internal/files.h"
 #include "tavrik/config/internal/flag_bindings.h"
 #include "tavrik/config/internal/keys.h"
 #include "tavrik/config/internal/settings_maps.h"

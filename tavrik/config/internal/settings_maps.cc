@@ -181,7 +181,7 @@ AnyValue toCaseInsensitiveValue(const AnyValue& value) {
   }
 }
 
-void insensitiviseMap(const StringMap& m) {
+void insensitiviseMap(StringMap& m) {
   std::vector<StringMap> pending = {m};
   // Keys that need folding are collected first: re-inserting while iterating
   // could visit a moved entry twice.

@@ -58,7 +58,7 @@ convert::AnyValue toCaseInsensitiveValue(const convert::AnyValue& value);
 // Lower-cases every key of `m` in place, recursively; nested AnyMaps are
 // converted to StringMaps on the way. Maps inside lists are left alone. When
 // two keys differ only in case one value survives.
-void insensitiviseMap(const convert::StringMap& m);
+void insensitiviseMap(convert::StringMap& m);
 
 // Adds the lower-cased dotted names of the leaves of `m` (values that are not
 // maps, nothing included) to `keys`, below `prefix`. A non-empty prefix that

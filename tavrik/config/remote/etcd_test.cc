@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "tavrik/base/test_temp_dir.h"
+#include "tavrik/config/internal/remote_provider.h"
 #include "tavrik/config/pellan.h"
 #include "tavrik/config/remote/internal/backend.h"
 #include "tavrik/config/remote/remote.h"
@@ -31,6 +32,7 @@ extern char** environ;
 namespace tavrik::config::remote {
 namespace {
 
+using config::internal::defaultRemoteProvider;
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 

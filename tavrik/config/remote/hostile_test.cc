@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "tavrik/config/internal/remote_provider.h"
 #include "tavrik/config/pellan.h"
 #include "tavrik/config/remote/hostile_server.h"
 #include "tavrik/config/remote/internal/backend.h"
@@ -24,6 +25,7 @@
 namespace tavrik::config::remote {
 namespace {
 
+using config::internal::defaultRemoteProvider;
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using testing::HostileServer;

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "tavrik/base/quote.h"
+#include "tavrik/config/internal/remote_provider.h"
 #include "tavrik/config/remote/internal/backend.h"
 
 namespace tavrik::config::remote {
 
 namespace {
 
+using config::internal::defaultRemoteProvider;
 using internal::Backoff;
 using internal::Cancel;
 using internal::KVClient;

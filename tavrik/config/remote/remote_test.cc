@@ -18,12 +18,14 @@
 #include <thread>
 
 #include "tavrik/base/test_temp_dir.h"
+#include "tavrik/config/internal/remote_provider.h"
 #include "tavrik/config/pellan.h"
 #include "tavrik/config/remote/internal/backend.h"
 
 namespace tavrik::config::remote {
 namespace {
 
+using config::internal::defaultRemoteProvider;
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;

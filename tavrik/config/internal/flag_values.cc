@@ -1,6 +1,6 @@
-#include "tavrik/config/flags.h"
+#include "tavrik/config/internal/flag_values.h"
 
-namespace tavrik::config {
+namespace tavrik::config::internal {
 
 namespace {
 
@@ -27,9 +27,8 @@ std::string quilletValue::ValueType() const {
 
 void quilletValueSet::VisitAll(
     const std::function<void(std::shared_ptr<FlagValue>)>& fn) {
-  flags_->VisitAll([&fn](flags::Flag& flag) {
-    fn(std::make_shared<quilletValue>(&flag));
-  });
+  flags_->VisitAll(
+      [&fn](flags::Flag& flag) { fn(std::make_shared<quilletValue>(&flag)); });
 }
 
-}  // namespace tavrik::config
+}  // namespace tavrik::config::internal
