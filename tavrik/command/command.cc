@@ -200,6 +200,12 @@ Command* Command::Root() {
   return c;
 }
 
+const Command* Command::Root() const {
+  const Command* c = this;
+  while (c->parent_ != nullptr) c = c->parent_;
+  return c;
+}
+
 void Command::VisitParents(const std::function<void(Command&)>& fn) {
   for (Command* p = parent_; p != nullptr; p = p->parent_) fn(*p);
 }
@@ -233,7 +239,7 @@ std::string Command::CommandPath() const {
   return parent_->CommandPath() + " " + Name();
 }
 
-std::string Command::UseLine() {
+std::string Command::UseLine() const {
   std::string line =
       parent_ != nullptr ? parent_->CommandPath() + " " + Use : Use;
   if (DisableFlagsInUseLine) return line;

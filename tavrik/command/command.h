@@ -204,11 +204,13 @@ class TAVRIK_EXPORT Command {
   void RemoveCommands(std::initializer_list<Command*> cmds);
   // Clears parent, children, help command and the ancestors' flag set.
   void ResetCommands();
-  // The children, sorted by name when command sorting is on.
+  // The children, sorted by name when command sorting is on. Not const: the
+  // sorting happens in place, on the first call after a change.
   const std::vector<Command*>& Commands();
   Command* Parent() const { return parent_; }
   bool HasParent() const { return parent_ != nullptr; }
   Command* Root();
+  const Command* Root() const;
   // Calls fn for the parent, the grandparent, ... up to the root.
   void VisitParents(const std::function<void(Command&)>& fn);
   bool HasSubCommands() const { return !commands_.empty(); }
@@ -221,7 +223,7 @@ class TAVRIK_EXPORT Command {
   // The word by which the command was called, when it was the one executed.
   std::string CalledAs() const;
   std::string CommandPath() const;
-  std::string UseLine();
+  std::string UseLine() const;
 
   // ---- Queries. ----
 
@@ -262,6 +264,9 @@ class TAVRIK_EXPORT Command {
   }
   void InitDefaultVersionFlag();
 
+  // The flag views below, and the queries on them, are not const: each one
+  // first merges the persistent flags of the ancestors into the full set.
+  //
   // Own and persistent flags that no ancestor defines as persistent.
   flags::FlagSet& LocalFlags();
   // Persistent flags of the ancestors that are not local flags.
@@ -270,14 +275,15 @@ class TAVRIK_EXPORT Command {
   // The local flags that are not persistent flags of this command; a new set
   // on every call.
   std::unique_ptr<flags::FlagSet> LocalNonPersistentFlags();
-  bool HasFlags();
-  bool HasPersistentFlags();
   bool HasLocalFlags();
   bool HasInheritedFlags();
-  bool HasAvailableFlags();
-  bool HasAvailablePersistentFlags();
   bool HasAvailableLocalFlags();
   bool HasAvailableInheritedFlags();
+  // Queries of the full and the persistent set alone (none is made).
+  bool HasFlags() const;
+  bool HasPersistentFlags() const;
+  bool HasAvailableFlags() const;
+  bool HasAvailablePersistentFlags() const;
   // The flag in the full set, else among the persistent flags of this
   // command and its ancestors; null when absent.
   flags::Flag* Flag(std::string_view name);
@@ -380,7 +386,8 @@ class TAVRIK_EXPORT Command {
   [[nodiscard]] Error Usage();
   // Prints the help text through HelpFunc; never fails.
   Error Help();
-  // The usage text as Usage would print it.
+  // The usage text as Usage would print it. Not const: it runs UsageFunc,
+  // which may be the user's own function.
   std::string UsageString();
   int UsagePadding() const;
   int CommandPathPadding() const;

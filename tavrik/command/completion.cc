@@ -93,14 +93,14 @@ bool TakesValue(const flags::Flag* flag) {
 // its value ("--name", "-n", or a group "-vn" whose last shorthand takes
 // one); null otherwise. `kept` receives what of the word is still a flag
 // word once the value flag is taken off ("-v" for "-vn", else empty).
-flags::Flag* ValueFlagOfWord(const flags::FlagSet& fs, std::string_view word,
-                             std::string* kept) {
+const flags::Flag* ValueFlagOfWord(const flags::FlagSet& fs,
+                                   std::string_view word, std::string* kept) {
   if (word.size() < 2 || word[0] != '-' || word == "--" ||
       word.find('=') != std::string_view::npos) {
     return nullptr;
   }
   if (word[1] == '-') {
-    flags::Flag* flag = fs.Lookup(word.substr(2));
+    const flags::Flag* flag = fs.Lookup(word.substr(2));
     return TakesValue(flag) ? flag : nullptr;
   }
   for (std::size_t i = 1; i + 1 < word.size(); ++i) {
@@ -108,7 +108,7 @@ flags::Flag* ValueFlagOfWord(const flags::FlagSet& fs, std::string_view word,
     const flags::Flag* before = fs.ShorthandLookup(word.substr(i, 1));
     if (before == nullptr || TakesValue(before)) return nullptr;
   }
-  flags::Flag* flag = fs.ShorthandLookup(word.substr(word.size() - 1));
+  const flags::Flag* flag = fs.ShorthandLookup(word.substr(word.size() - 1));
   if (!TakesValue(flag)) return nullptr;
   if (kept != nullptr) {
     *kept = word.size() > 2 ? std::string(word.substr(0, word.size() - 1))
@@ -153,7 +153,7 @@ class Completer {
 
     const bool parseFlags = !cmd.DisableFlagParsing;
     const bool afterDashDash = parseFlags && HasDashDash(fs, rest);
-    flags::Flag* valueFlag = nullptr;
+    const flags::Flag* valueFlag = nullptr;
     std::string_view valuePrefix = toComplete;
     if (parseFlags && !afterDashDash) {
       const std::size_t eq = toComplete.find('=');

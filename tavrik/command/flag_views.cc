@@ -72,13 +72,21 @@ std::unique_ptr<flags::FlagSet> Command::LocalNonPersistentFlags() {
   return out;
 }
 
-bool Command::HasFlags() { return Flags().HasFlags(); }
-bool Command::HasPersistentFlags() { return PersistentFlags().HasFlags(); }
+// A set not made yet has no flags, so asking does not make it.
+bool Command::HasFlags() const {
+  return flags_ != nullptr && flags_->HasFlags();
+}
+bool Command::HasPersistentFlags() const {
+  return persistentFlagSet_ != nullptr && persistentFlagSet_->HasFlags();
+}
 bool Command::HasLocalFlags() { return LocalFlags().HasFlags(); }
 bool Command::HasInheritedFlags() { return InheritedFlags().HasFlags(); }
-bool Command::HasAvailableFlags() { return Flags().HasAvailableFlags(); }
-bool Command::HasAvailablePersistentFlags() {
-  return PersistentFlags().HasAvailableFlags();
+bool Command::HasAvailableFlags() const {
+  return flags_ != nullptr && flags_->HasAvailableFlags();
+}
+bool Command::HasAvailablePersistentFlags() const {
+  return persistentFlagSet_ != nullptr &&
+         persistentFlagSet_->HasAvailableFlags();
 }
 bool Command::HasAvailableLocalFlags() {
   return LocalFlags().HasAvailableFlags();

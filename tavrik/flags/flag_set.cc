@@ -121,7 +121,7 @@ Flag* FlagSet::lookupNormalized(std::string_view name) const {
   return formal_.Find(name);
 }
 
-Flag* FlagSet::Lookup(std::string_view name) const {
+const Flag* FlagSet::Lookup(std::string_view name) const {
   if (!normalizeNameFunc_) return lookupNormalized(name);
   // The normalisation function receives the set itself, as when it defines.
   return lookupNormalized(
@@ -133,7 +133,7 @@ void FlagSet::fatal(const std::string& message) const {
   throw ProgrammingError(message);
 }
 
-Flag* FlagSet::ShorthandLookup(std::string_view name) const {
+const Flag* FlagSet::ShorthandLookup(std::string_view name) const {
   if (name.empty()) return nullptr;
   if (name.size() > 1) {
     fatal(fmt::format(

@@ -100,10 +100,16 @@ class TAVRIK_EXPORT FlagSet {
   void AddFlagSet(const FlagSet* newSet);
 
   // The flag defined under the normalised `name`, or null.
-  Flag* Lookup(std::string_view name) const;
+  const Flag* Lookup(std::string_view name) const;
+  Flag* Lookup(std::string_view name) {
+    return const_cast<Flag*>(std::as_const(*this).Lookup(name));
+  }
   // The flag with this one-byte shorthand, or null (also for ""). More than
   // one byte is a programming error (message written, ProgrammingError).
-  Flag* ShorthandLookup(std::string_view name) const;
+  const Flag* ShorthandLookup(std::string_view name) const;
+  Flag* ShorthandLookup(std::string_view name) {
+    return const_cast<Flag*>(std::as_const(*this).ShorthandLookup(name));
+  }
   // True when the flag exists and was set.
   bool Changed(std::string_view name) const;
   // At least one flag defined.
@@ -136,6 +142,7 @@ class TAVRIK_EXPORT FlagSet {
 
   // Calls fn for every defined flag (VisitAll) or every flag that was set
   // (Visit): by name when SortFlags, else in definition / setting order.
+  // Not const: fn may change the flags, and the sorted order is cached.
   void VisitAll(const std::function<void(Flag&)>& fn);
   void Visit(const std::function<void(Flag&)>& fn);
 
