@@ -151,6 +151,8 @@ TEST(TomlRoundTripTest, WriteThenReadGivesTheSameSettings) {
       {"times", AnyValue(from_file)},
       {"list", AnyValue(ValueList{AnyValue::Int64(1), AnyValue("x"),
                                   AnyValue(ValueList())})},
+      // Found by fuzzing: the writer's measure of a tiny float in an array.
+      {"small", AnyValue(ValueList{AnyValue(0.0), AnyValue(3e-20)})},
       {"tables",
        AnyValue(ValueList{AnyValue(StringMap{{"n", AnyValue::Int64(1)}}),
                           AnyValue(StringMap{{"n", AnyValue::Int64(2)}})})},
