@@ -16,13 +16,20 @@
 // - tabs, which yaml-cpp takes in places where libyaml refuses them;
 // - a text that ends in a line of only spaces without a line feed after a
 //   block scalar ('|', '>'): yaml-cpp keeps the spaces in the scalar;
+// - a folded block scalar that keeps its line breaks ('>+', '>2+', '>+2'):
+//   yaml-cpp drops the empty lines at its end, libyaml keeps them;
+// - a plain scalar that starts with "::" inside a flow collection ("[? :: .]"):
+//   libyaml ends it at the first ':' (an empty key), yaml-cpp reads the key
+//   ":";
 // - texts that start with a byte-order mark of UTF-16 or UTF-32, which the
 //   two read differently when more marks follow;
 // - texts that only libyaml reads because yaml-cpp refuses a '?' inside a
 //   plain scalar ("unknown token"), a plain scalar of a flow collection
 //   that goes on over several lines ("end of ... flow not found"), or an
-//   explicit key ('?') with nothing but a comment after it on its line (an
-//   empty key for libyaml; yaml-cpp reports a key that is not a scalar), or
+//   explicit key ('?') with nothing but a comment after it on its line, or
+//   in a flow collection with nothing before the ':', ',' or bracket after
+//   it ("[? :]") (an empty key for libyaml; yaml-cpp reports a key that is
+//   not a scalar), or
 //   a block scalar ('|', '>') that starts on the line after a bare '-' in
 //   the column of the '-' (libyaml takes it as the entry's value).
 //
@@ -61,14 +68,28 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
-// A line holding only "?" after its indentation, or "?" and a comment: an
-// explicit empty key.
+// An explicit empty key: a line holding only "?" after its indentation, or
+// "?" and a comment; or, in a flow collection, a "?" after '[', '{' or ','
+// with only spaces before the ':', ',', ']' or '}' that follows.
 bool HasEmptyExplicitKey(std::string_view text) {
   for (std::string_view line : Lines(text)) {
     std::size_t first = line.find_first_not_of(' ');
     if (first == std::string_view::npos || line[first] != '?') continue;
     std::size_t next = line.find_first_not_of(" \r", first + 1);
     if (next == std::string_view::npos || line[next] == '#') return true;
+  }
+  for (std::size_t i = text.find('?'); i != std::string_view::npos;
+       i = text.find('?', i + 1)) {
+    std::size_t before = text.find_last_not_of(' ', i == 0 ? 0 : i - 1);
+    if (i == 0 || before == std::string_view::npos ||
+        std::string_view("[{,").find(text[before]) == std::string_view::npos) {
+      continue;
+    }
+    std::size_t next = text.find_first_not_of(' ', i + 1);
+    if (next != std::string_view::npos &&
+        std::string_view(":,]}").find(text[next]) != std::string_view::npos) {
+      return true;
+    }
   }
   return false;
 }
@@ -102,9 +123,23 @@ bool EndsInSpaces(std::string_view text) {
                                      text[last] == '\n' || text[last] == '\r');
 }
 
+// A '>' whose indicators hold a '+' (keep the final line breaks).
+bool HasFoldedKeep(std::string_view text) {
+  for (std::size_t i = text.find('>'); i != std::string_view::npos;
+       i = text.find('>', i + 1)) {
+    std::string_view indicators = text.substr(i + 1, 2);
+    if (indicators.starts_with('+') ||
+        (indicators.size() == 2 && indicators[1] == '+')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The texts where the parsers are known to differ, by what they hold.
 bool KnownToDiverge(std::string_view text) {
-  if (HasEmptyExplicitKey(text) || HasBlockScalarUnderBareEntry(text)) {
+  if (HasEmptyExplicitKey(text) || HasBlockScalarUnderBareEntry(text) ||
+      HasFoldedKeep(text)) {
     return true;
   }
   if (EndsInSpaces(text) &&
@@ -116,6 +151,10 @@ bool KnownToDiverge(std::string_view text) {
     return true;
   }
   if (text.find_first_of("&*!\t") != std::string_view::npos) return true;
+  if (text.find("::") != std::string_view::npos &&
+      text.find_first_of("[{") != std::string_view::npos) {
+    return true;
+  }
   if (StartsALine(text, "---") || StartsALine(text, "...") ||
       StartsALine(text, "%")) {
     return true;
