@@ -91,8 +91,10 @@ std::string Join(std::initializer_list<std::string_view> elements) {
 
 std::string Dir(std::string_view p) {
   std::size_t i = p.rfind(kSeparator);
-  return Clean(i == std::string_view::npos ? std::string_view()
-                                           : p.substr(0, i + 1));
+  if (i == std::string_view::npos) return ".";
+  if (i == 0) return std::string(1, kSeparator);
+  // Without its trailing separator the directory is usually clean already.
+  return Clean(p.substr(0, i));
 }
 
 std::string Base(std::string_view p) {

@@ -47,6 +47,11 @@ TEST(PathTest, JoinDirBaseExt) {
   EXPECT_EQ(Join({"", ""}), "");
   EXPECT_EQ(Dir("/a/b/c.go"), "/a/b");
   EXPECT_EQ(Dir("c.go"), ".");
+  EXPECT_EQ(Dir("/c.go"), "/");
+  EXPECT_EQ(Dir("//c.go"), "/");
+  EXPECT_EQ(Dir("a//b/"), "a/b");
+  EXPECT_EQ(Dir("a/./b"), "a");
+  EXPECT_EQ(Dir("../x"), "..");
   EXPECT_EQ(Base("/a/b/"), "b");
   EXPECT_EQ(Base("///"), "/");
   EXPECT_EQ(Ext("x/conf.yaml"), ".yaml");
