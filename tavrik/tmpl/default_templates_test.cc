@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tavrik/base/unicode.h"
+#include "tavrik/command/command.h"
 #include "tavrik/convert/any_value.h"
 #include "tavrik/tmpl/template.h"
 
@@ -17,40 +18,11 @@ using convert::StringList;
 using convert::StringMap;
 using convert::ValueList;
 
-constexpr std::string_view kUsageTemplate =
-    R"(Usage:{{if .Runnable}}
-  {{.UseLine}}{{end}}{{if .HasAvailableSubCommands}}
-  {{.CommandPath}} [command]{{end}}{{if gt (len .Aliases) 0}}
-
-Aliases:
-  {{.NameAndAliases}}{{end}}{{if .HasExample}}
-
-Examples:
-{{.Example}}{{end}}{{if .HasAvailableSubCommands}}
-
-Available Commands:{{range .Commands}}{{if (or .IsAvailableCommand (eq .Name "help"))}}
-  {{rpad .Name .NamePadding }} {{.Short}}{{end}}{{end}}{{end}}{{if .HasAvailableLocalFlags}}
-
-Flags:
-{{.LocalFlags.FlagUsages | trimTrailingWhitespaces}}{{end}}{{if .HasAvailableInheritedFlags}}
-
-Global Flags:
-{{.InheritedFlags.FlagUsages | trimTrailingWhitespaces}}{{end}}{{if .HasHelpSubCommands}}
-
-Additional help topics:{{range .Commands}}{{if .IsAdditionalHelpTopicCommand}}
-  {{rpad .CommandPath .CommandPathPadding}} {{.Short}}{{end}}{{end}}{{end}}{{if .HasAvailableSubCommands}}
-
-Use "{{.CommandPath}} [command] --help" for more information about a command.{{end}}
-)";
-
-constexpr std::string_view kHelpTemplate =
-    R"({{with (or .Long .Short)}}{{. | trimTrailingWhitespaces}}
-
-{{end}}{{if or .Runnable .HasSubCommands}}{{.UsageString}}{{end}})";
-
-constexpr std::string_view kVersionTemplate =
-    "{{with .Name}}{{printf \"%s \" .}}{{end}}{{printf \"version %s\" "
-    ".Version}}\n";
+// The framework's own default templates, which a command without templates
+// of its own hands out.
+std::string DefaultUsageTemplate() { return Command().UsageTemplate(); }
+std::string DefaultHelpTemplate() { return Command().HelpTemplate(); }
+std::string DefaultVersionTemplate() { return Command().VersionTemplate(); }
 
 // The framework's template functions, reduced to what these templates call.
 FuncMap CommandFuncs() {
@@ -178,7 +150,8 @@ struct FakeCommand : convert::Object {
         list.PushBack(AnyValue::Borrowed(c));
       return AnyValue(list);
     }
-    if (m == "UsageString") return AnyValue(Render(kUsageTemplate, *this));
+    if (m == "UsageString")
+      return AnyValue(Render(DefaultUsageTemplate(), *this));
     return std::nullopt;
   }
 
@@ -237,7 +210,7 @@ class DefaultTemplatesTest : public ::testing::Test {
 
 TEST_F(DefaultTemplatesTest, UsageOfARootWithChildren) {
   EXPECT_EQ(
-      FakeCommand::Render(kUsageTemplate, root),
+      FakeCommand::Render(DefaultUsageTemplate(), root),
       "Usage:\n"
       "  prog [command]\n"
       "\n"
@@ -253,7 +226,7 @@ TEST_F(DefaultTemplatesTest, UsageOfARootWithChildren) {
 }
 
 TEST_F(DefaultTemplatesTest, UsageWithAliasesExampleFlagsAndHelpTopics) {
-  EXPECT_EQ(FakeCommand::Render(kUsageTemplate, serve),
+  EXPECT_EQ(FakeCommand::Render(DefaultUsageTemplate(), serve),
             "Usage:\n"
             "  prog serve [port]\n"
             "\n"
@@ -275,7 +248,7 @@ TEST_F(DefaultTemplatesTest, UsageWithAliasesExampleFlagsAndHelpTopics) {
 
 TEST_F(DefaultTemplatesTest, LongNamesWidenThePadding) {
   add.name = "add-something";  // 13 bytes
-  std::string usage = FakeCommand::Render(kUsageTemplate, root);
+  std::string usage = FakeCommand::Render(DefaultUsageTemplate(), root);
   EXPECT_NE(usage.find("  add-something Add a thing\n"), std::string::npos)
       << usage;
   EXPECT_NE(usage.find("  help          Help about any command\n"),
@@ -284,25 +257,28 @@ TEST_F(DefaultTemplatesTest, LongNamesWidenThePadding) {
 }
 
 TEST_F(DefaultTemplatesTest, Help) {
-  EXPECT_EQ(FakeCommand::Render(kHelpTemplate, serve),
+  EXPECT_EQ(FakeCommand::Render(DefaultHelpTemplate(), serve),
             "Serve things over the network.\n\n" +
-                FakeCommand::Render(kUsageTemplate, serve));
+                FakeCommand::Render(DefaultUsageTemplate(), serve));
   // Short stands in for Long.
-  EXPECT_EQ(FakeCommand::Render(kHelpTemplate, add),
+  EXPECT_EQ(FakeCommand::Render(DefaultHelpTemplate(), add),
             "Add a thing\n\nUsage:\n  prog add [name]\n");
   // Neither: the text starts with the usage.
   add.short_text.clear();
-  EXPECT_EQ(FakeCommand::Render(kHelpTemplate, add),
+  EXPECT_EQ(FakeCommand::Render(DefaultHelpTemplate(), add),
             "Usage:\n  prog add [name]\n");
   // Not runnable and without children: the description only.
   topic.long_text = "All about it.";
-  EXPECT_EQ(FakeCommand::Render(kHelpTemplate, topic), "All about it.\n\n");
+  EXPECT_EQ(FakeCommand::Render(DefaultHelpTemplate(), topic),
+            "All about it.\n\n");
 }
 
 TEST_F(DefaultTemplatesTest, Version) {
-  EXPECT_EQ(FakeCommand::Render(kVersionTemplate, root), "prog version 1.2\n");
+  EXPECT_EQ(FakeCommand::Render(DefaultVersionTemplate(), root),
+            "prog version 1.2\n");
   root.name.clear();
-  EXPECT_EQ(FakeCommand::Render(kVersionTemplate, root), "version 1.2\n");
+  EXPECT_EQ(FakeCommand::Render(DefaultVersionTemplate(), root),
+            "version 1.2\n");
 }
 
 TEST_F(DefaultTemplatesTest, UnknownMembersAreReportedWithTheRecordsType) {
