@@ -2,11 +2,10 @@
 // for them.
 //
 // Everything in these libraries that writes to standard output or error
-// goes through here, so that the iostreams are set up only when a program
-// asks for the streams (not before main). WriteStandardOutput and
-// WriteStandardError put a finished text on the file descriptor in one
-// write(2) when the stream would only hand it to C's stdio anyway: no stdio
-// buffer is made, filled and flushed, and streams not yet set up stay so.
+// goes through here, so that only this file's static initialiser sets up
+// the iostreams. WriteStandardOutput and WriteStandardError put a finished
+// text on the file descriptor in one write(2) when the stream would only
+// hand it to C's stdio anyway: no stdio buffer is made, filled and flushed.
 #ifndef TAVRIK_BASE_STANDARD_STREAMS_H_
 #define TAVRIK_BASE_STANDARD_STREAMS_H_
 
@@ -17,7 +16,7 @@
 
 namespace tavrik {
 
-// std::cout and std::cerr, set up (std::ios_base::Init) on the first call.
+// std::cout and std::cerr.
 TAVRIK_EXPORT std::ostream& StandardOutput();
 TAVRIK_EXPORT std::ostream& StandardError();
 

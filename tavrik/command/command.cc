@@ -294,23 +294,12 @@ std::ostream& Command::OutOrStderr() const {
   return out != nullptr ? *out : StandardError();
 }
 
-// Without a stream of their own the texts go to the standard streams
-// without asking for them, so that a program that never writes through
-// them does not set them up.
 void Command::writeOut(std::string_view text) const {
-  if (std::ostream* out = NearestOutput()) {
-    WriteText(*out, text);
-  } else {
-    WriteStandardOutput(text);
-  }
+  WriteText(OutOrStdout(), text);
 }
 
 void Command::writeErr(std::string_view text) const {
-  if (std::ostream* out = NearestOutput()) {
-    WriteText(*out, text);
-  } else {
-    WriteStandardError(text);
-  }
+  WriteText(OutOrStderr(), text);
 }
 
 void Command::PrintText(std::string_view text) { OutOrStderr() << text; }

@@ -4,14 +4,13 @@
 #include "tavrik/command/completion.h"
 
 #include <algorithm>
-#include <ostream>
+#include <iostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "tavrik/base/standard_streams.h"
 #include "tavrik/command/annotations.h"
 #include "tavrik/command/command.h"
 #include "tavrik/command/settings.h"
@@ -48,13 +47,13 @@ class NullBuffer : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
-// Sends standard output nowhere while alive: the shell reads the candidates
-// from standard output, so whatever initializers and completion functions print
+// Sends std::cout nowhere while alive: the shell reads the candidates from
+// standard output, so whatever initializers and completion functions print
 // there must not reach it.
 class MutedStdout {
  public:
-  MutedStdout() : saved_(StandardOutput().rdbuf(&null_)) {}
-  ~MutedStdout() { StandardOutput().rdbuf(saved_); }
+  MutedStdout() : saved_(std::cout.rdbuf(&null_)) {}
+  ~MutedStdout() { std::cout.rdbuf(saved_); }
   MutedStdout(const MutedStdout&) = delete;
   MutedStdout& operator=(const MutedStdout&) = delete;
 
@@ -205,7 +204,7 @@ class Completer {
 
  private:
   static CompletionResult Failure(const std::string& message) {
-    StandardError() << message << "\n";
+    std::cerr << message << "\n";
     return {{}, ShellCompDirective::Error};
   }
 
@@ -393,8 +392,8 @@ std::optional<Command::ExecuteResult> Command::completeIfRequested(
   out += std::to_string(static_cast<unsigned>(result.directive));
   out += '\n';
   OutOrStdout() << out << std::flush;
-  StandardError() << "Completion ended with directive: "
-                  << DirectiveNames(result.directive) << "\n";
+  std::cerr << "Completion ended with directive: "
+            << DirectiveNames(result.directive) << "\n";
   return ExecuteResult{this, Error()};
 }
 
